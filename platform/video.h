@@ -1,0 +1,77 @@
+// The CGA adapter's video memory in its 320 x 200 four-colour mode: 16 KiB,
+// even scan lines from offset 0, odd ones from 8192, 80 bytes a line, four
+// pixels a byte with the leftmost in the top two bits. It is the one picture:
+// the plotter writes it byte by byte and the graphics library draws into it.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+inline constexpr int video_size = 16384;
+inline constexpr int screen_width = 320;
+inline constexpr int screen_height = 200;
+
+// The picture as it stands now.
+extern std::uint8_t video_memory[video_size];
+
+// What the next display refresh shows: every pixel that was lit at any moment
+// since the last refresh keeps its last non-zero colour here, so that a beam
+// drawn and erased within one frame is still seen.
+extern std::uint8_t video_lit[video_size];
+
+// Work done on video memory, in byte accesses; the pace of an emulated PC is
+// charged from it.
+extern std::uint64_t video_accesses;
+
+inline std::uint8_t video_read(unsigned index) {
+  ++video_accesses;
+  return video_memory[index % video_size];
+}
+
+inline void video_write(unsigned index, std::uint8_t value) {
+  ++video_accesses;
+  index %= video_size;
+  video_memory[index] = value;
+  // Two-bit pixels that are not 0 replace what the refresh would show.
+  auto lit = static_cast<std::uint8_t>(((value | value >> 1) & 0x55) * 3);
+  video_lit[index] = static_cast<std::uint8_t>((video_lit[index] & ~lit) | (value & lit));
+}
+
+// A byte of video memory, as seen through a far pointer into segment B800.
+struct video_byte {
+  unsigned index;
+  operator std::uint8_t() const { return video_read(index); }
+  video_byte& operator=(std::uint8_t value) {
+    video_write(index, value);
+    return *this;
+  }
+};
+
+// A far pointer to the start of the adapter's memory.
+struct video_pointer {
+  video_byte operator[](int index) const { return {static_cast<unsigned>(index)}; }
+};
+
+inline video_pointer cga_memory() {
+  return {};
+}
+
+// Offset of the byte that holds pixel (x, y), and the pixel's colour code.
+constexpr unsigned video_offset(int x, int y) {
+  return static_cast<unsigned>((y & 1) * 8192 + (y >> 1) * 80 + (x >> 2));
+}
+inline int pixel(int x, int y) {
+  return video_memory[video_offset(x, y)] >> (2 * (3 - (x & 3))) & 3;
+}
+inline int lit_pixel(int x, int y) {
+  return video_lit[video_offset(x, y)] >> (2 * (3 - (x & 3))) & 3;
+}
+
+// Starts a new refresh period: the lit picture becomes the current one.
+void video_refreshed();
+
+// Clears both pictures (a new run).
+void video_reset();
+
+} // namespace platform

@@ -21,40 +21,40 @@ template <std::size_t rows>
 using picture = std::array<std::string_view, rows>;
 
 template <std::size_t rows>
-constexpr std::size_t pixels_of(const picture<rows>& rowsof) {
+constexpr std::size_t pixels_of(const picture<rows>& pic) {
   std::size_t n = 0;
-  for (auto row : rowsof)
+  for (auto row : pic)
     for (char c : row)
       if (c != '.') ++n;
   return n;
 }
 
 template <std::size_t n, std::size_t rows>
-constexpr std::array<offset, n> offsets(const picture<rows>& rowsof, int ref_row, int ref_col) {
+constexpr std::array<offset, n> offsets(const picture<rows>& pic, int ref_row, int ref_col) {
   std::array<offset, n> list{};
   std::size_t k = 0;
   for (std::size_t r = 0; r < rows; ++r)
-    for (std::size_t c = 0; c < rowsof[r].size(); ++c)
-      if (rowsof[r][c] != '.')
+    for (std::size_t c = 0; c < pic[r].size(); ++c)
+      if (pic[r][c] != '.')
         list[k++] = {static_cast<std::int16_t>(static_cast<int>(c) - ref_col),
-                     static_cast<std::int16_t>(static_cast<int>(r) - ref_row), rowsof[r][c]};
+                     static_cast<std::int16_t>(static_cast<int>(r) - ref_row), pic[r][c]};
   return list;
 }
 
 // Every row of a picture is as wide as the first.
 template <std::size_t rows>
-constexpr bool rectangular(const picture<rows>& rowsof) {
-  for (auto row : rowsof)
-    if (row.size() != rowsof[0].size()) return false;
+constexpr bool rectangular(const picture<rows>& pic) {
+  for (auto row : pic)
+    if (row.size() != pic[0].size()) return false;
   return true;
 }
 
 // clang-format off
 
-// The ship: W in cw, M in cm, C in cc. Reference point: row 4, column 3 (the
-// M in the middle of the row marked <).
+// The ship: W in cw, M in cm, C in cc. Rows are dy, -4 at the top; the
+// reference point is row 4, column 3 (the M in the row marked <).
 constexpr picture<11> ship_picture{
-  //-3210123  dx
+  //    ^     dx -3 to +3, 0 at the ^
     "..WWW..", // -4
     ".WWWWW.", // -3
     ".WWCWW.", // -2
@@ -69,9 +69,9 @@ constexpr picture<11> ship_picture{
 };
 
 // The shield outline, all C. Reference point: row 7, column 8 (marked < and
-// ^), the middle of the outline; drawn one row below the ship's.
+// ^), the middle of the outline, which in play lies one row below the ship's.
 constexpr picture<15> shield_picture{
-  //         ^        dx 0
+  //         ^         dx -8 to +8, 0 at the ^
     "......CCCCC......", // -7
     "....CC.....CC....", // -6
     "...C.........C...", // -5
@@ -91,7 +91,7 @@ constexpr picture<15> shield_picture{
 
 // The crosshair. Reference point: row 2, column 2, itself left alone.
 constexpr picture<5> cross_picture{
-  //-21012  dx
+  //   ^    dx -2 to +2, 0 at the ^
     "..C..", // -2
     ".....", // -1
     "C...C", //  0 <
@@ -101,14 +101,14 @@ constexpr picture<5> cross_picture{
 
 // The torpedo's two figures. Reference point: row 1, column 1, the centre.
 constexpr picture<3> xtorpedo_picture{
-  //-101  dx
+  //  ^   dx -1 to +1, 0 at the ^
     "C.C", // -1
     ".C.", //  0 <
     "C.C", // +1
 };
 
 constexpr picture<3> plustorpedo_picture{
-  //-101  dx
+  //  ^   dx -1 to +1, 0 at the ^
     ".C.", // -1
     "CCC", //  0 <
     ".C.", // +1

@@ -46,7 +46,9 @@ struct effect {
   std::int16_t deltax, dcx, dcy, sheilds, photon;
   bool operator==(const effect&) const = default;
 };
-effect of(const game& g) { return {g.deltax, g.dcx, g.dcy, g.sheilds, g.photon}; }
+effect of(const game& g) {
+  return {g.deltax, g.dcx, g.dcy, g.sheilds, g.photon};
+}
 
 std::ostream& operator<<(std::ostream& out, const effect& e) {
   return out << "{deltax " << e.deltax << ", dcx " << e.dcx << ", dcy " << e.dcy << ", sheilds "
@@ -179,7 +181,7 @@ TEST_F(controls, ShieldIsDrawnByTheShipStepAndDroppedByTheKey) {
   shipstep(g);
   EXPECT_EQ(platform::pixel(160, 185), 1); // top row of the outline
   EXPECT_EQ(platform::pixel(152, 192), 1); // its left side
-  press(0x1F53); // S
+  press(0x1F53);                           // S
   EXPECT_EQ(g.sheilds, 0);
   EXPECT_EQ(platform::pixel(160, 185), 0);
   EXPECT_EQ(platform::pixel(152, 192), 0);
@@ -269,8 +271,8 @@ TEST_F(controls, CrosshairLimitsClampAndStopBothAxes) {
   };
   // clang-format on
   for (const row& r : rows) {
-    SCOPED_TRACE(::testing::Message() << "from (" << r.cx << ", " << r.cy << ") by (" << r.dcx
-                                      << ", " << r.dcy << ")");
+    SCOPED_TRACE(::testing::Message()
+                 << "from (" << r.cx << ", " << r.cy << ") by (" << r.dcx << ", " << r.dcy << ")");
     g.cx = r.cx;
     g.cy = r.cy;
     g.dcx = r.dcx;

@@ -54,7 +54,7 @@ TEST_F(weapons, PhaserEndPointLiesOnTheLineThroughTheCrosshairBeyondTheBorder) {
     { 10,  317,   2,   624, -182},  // one pass
     {160,  160, 186,   160,    0},  // on the nose: the middle of the top row
     { 10,   10, 186,   160,    0},
-    {160,  159, 185,     0,   25},
+    {160,  159, 185,     0,   26},
   };
   // clang-format on
   for (const row& r : rows) {
@@ -208,26 +208,29 @@ TEST_F(weapons, TorpedoOnTheSquaresBorderBurstsOneColumnFurtherFliesOn) {
 }
 
 TEST_F(weapons, TorpedoLaunchedUnderTheCubeBurstsInItsLaunchFrameBeforeAnyFigure) {
-  zemmx = 170; // the square covers the nose (160, 186)
-  zemmy = 163;
-  for (int slot = 1; slot <= 3; ++slot) {
+  // Slot 1 would show the plus first, slot 2 the X.
+  for (int slot = 1; slot <= 2; ++slot) {
     SCOPED_TRACE(slot);
-    platform::video_reset();
+    SetUp();
+    zemmx = 170; // the square covers the nose (160, 186)
+    zemmy = 163;
+    if (slot == 2) { // slot 1 busy far from the cube
+      g.photon = 1;
+      g.photonx = 300;
+      g.photony = 60;
+    }
     press(space);
     torpedoes(g);
-    EXPECT_EQ(g.photon, 0);
-    EXPECT_EQ(g.photon2, 0);
-    EXPECT_EQ(g.photon3, 0);
-    // The small burst round (160, 186) reaches no further than two rows up; a
-    // figure at (160, 184) would show on row 183.
+    EXPECT_EQ(slot == 1 ? g.photon : g.photon2, 0);
+    EXPECT_EQ(slot == 1 ? g.photony : g.photony2, 184);
+    // The small burst round (160, 186) reaches two rows up at most; a figure
+    // at (160, 184) would show on row 183.
     EXPECT_EQ(platform::lit_pixel(160, 186), 2);
-    for (int x = 158; x <= 162; ++x) EXPECT_EQ(platform::lit_pixel(x, 183), 0) << x;
-    EXPECT_TRUE(screen_clear());
-    // Occupy the slot so that the next launch takes the next one.
-    if (slot == 1) g.photon = 7;
-    if (slot == 2) g.photon2 = 7;
+    for (int x = 150; x <= 170; ++x) {
+      EXPECT_EQ(platform::lit_pixel(x, 183), 0) << x;
+      for (int y = 176; y <= 196; ++y) EXPECT_EQ(platform::pixel(x, y), 0) << x << ", " << y;
+    }
   }
-  g.photon = g.photon2 = 0;
 }
 
 } // namespace

@@ -52,16 +52,19 @@ consteval std::size_t length_of(const char* plain) {
   return n;
 }
 
+// Byte k of the stored form of a plain text of n characters.
+consteval char stored_byte(const char* plain, std::size_t n, std::size_t k) {
+  auto c = static_cast<unsigned char>(plain[n - 1 - k]);
+  return static_cast<char>(static_cast<unsigned char>(c + base + k));
+}
+
 // The stored bytes of a plain text, by the rule above. A text too long for
 // the buffer is cut at its end (the check below refuses it anyway).
 consteval std::array<char, buffer> scramble(const char* plain) {
   std::array<char, buffer> s{};
   std::size_t n = length_of(plain);
   if (n > buffer - 1) n = buffer - 1;
-  for (std::size_t k = 0; k < n; ++k) {
-    auto c = static_cast<unsigned char>(plain[n - 1 - k]);
-    s[k] = static_cast<char>(static_cast<unsigned char>(c + base + k));
-  }
+  for (std::size_t k = 0; k < n; ++k) s[k] = stored_byte(plain, n, k);
   return s;
 }
 
@@ -92,11 +95,9 @@ consteval int unprintable(const std::array<line, lines>& table) {
 
 template <std::size_t lines>
 consteval int zero_byte(const std::array<line, lines>& table) {
-  for (std::size_t i = 0; i < lines; ++i) {
-    auto s = scramble(table[i].plain);
-    for (std::size_t k = 0; k < length_of(table[i].plain) && k < buffer - 1; ++k)
-      if (s[k] == 0) return int(i) + 1;
-  }
+  for (std::size_t i = 0; i < lines; ++i)
+    for (std::size_t k = 0; k < length_of(table[i].plain); ++k)
+      if (stored_byte(table[i].plain, length_of(table[i].plain), k) == 0) return int(i) + 1;
   return 0;
 }
 

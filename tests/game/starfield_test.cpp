@@ -98,9 +98,13 @@ TEST_F(StarfieldStep, StarsKeepOutOfTheCubesSquareBoundsIncluded) {
   EXPECT_EQ(platform::pixel(75, 116), 3);
   EXPECT_EQ(platform::pixel(124, 76), 2) << "a pixel in the square is never erased";
   EXPECT_EQ(platform::pixel(150, 149), 3);
-  for (int y = 76; y <= 124; ++y)
-    for (int x = 76; x <= 124; ++x)
-      if (x != 124 || y != 76) ASSERT_EQ(platform::pixel(x, y), 0) << x << "," << y;
+  for (int y = 76; y <= 124; ++y) {
+    for (int x = 76; x <= 124; ++x) {
+      if (x != 124 || y != 76) {
+        ASSERT_EQ(platform::pixel(x, y), 0) << x << "," << y;
+      }
+    }
+  }
 }
 
 // Whole runs: the field shows every star in use, one row lower each frame.
@@ -113,10 +117,11 @@ TEST(Starfield, ConsecutiveFramesShowTheFieldFallingOneRow) {
     int shown = 0;
     for (int t = 0; t < 100; ++t) {
       const star& s = stars[t];
-      if (frames == 5)
+      if (frames == 5) {
         first[t] = s;
-      else if (first[t].sy < 210)
+      } else if (first[t].sy < 210) {
         EXPECT_EQ(s.sy, first[t].sy + 1);
+      }
       if (s.sy >= 1 && s.sy <= 199 && (s.sy < 180 || s.sx < 150 || s.sx > 170) &&
           (std::abs(s.sx - 160) > 2 || std::abs(s.sy - 50) > 2)) {
         EXPECT_EQ(platform::pixel(s.sx, s.sy), s.co) << t;

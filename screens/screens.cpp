@@ -71,6 +71,5 @@ void closingscreen() {
 
 // In the colour in force: the game loop sets it.
 void defeatmessage() {
-  for (const auto& line : texts::stored<texts::defeat>)
-    clug(line.x, line.y, line.stored.data());
+  for (const auto& line : texts::stored<texts::defeat>) clug(line.x, line.y, line.stored.data());
 }

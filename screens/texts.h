@@ -142,7 +142,7 @@ struct title {
     return std::to_array<line>({
     //   x    y  colour  n   text
       { 55,   0,  2,    22, "* * *  GRIDFALL  * * *"},
-      { 47,  20,  2,    29, "A shareware game of the stars"},
+      { 47,  20,  2,    29, "A game of stars and one cube."},
       { 25,  35,  1,    31, "Far out beyond the last beacon,"},
       { 10,  45,  1,    37, "your lone scout ship drifts among the"},
       { 10,  55,  1,    34, "stars. Then out of the night comes"},
@@ -238,6 +238,8 @@ struct hintend {
 };
 
 // The closing screen, with the ship at (290, 100) as on the title screen.
+// Line 9 ends in spaces, so that the star at (300, 90) does not sit
+// right under a letter.
 struct closing {
   static consteval auto lines() {
     return std::to_array<line>({
@@ -246,11 +248,11 @@ struct closing {
       { 10,  10,  3,    37, "Your scout ship made it home tonight,"},
       { 10,  20,  3,    30, "but the Cube is still falling,"},
       { 10,  30,  3,    22, "somewhere in the dark."},
-      { 30,  40,  1,    30, "Gridfall is shareware: you may"},
-      { 10,  50,  1,    37, "copy it and give it away to a friend,"},
-      { 10,  60,  1,    32, "as long as you leave it whole as"},
-      { 10,  70,  1,    36, "it is. If you enjoy it, tell others:"},
-      { 10,  80,  1,    38, "games like this live by word of mouth."},
+      { 30,  40,  1,    30, "A tip for the flights to come:"},
+      { 10,  50,  1,    37, "the Cube only ever creeps, while your"},
+      { 10,  60,  1,    32, "ship can fly rings around it. So"},
+      { 10,  70,  1,    36, "keep on moving, never rest under it,"},
+      { 10,  80,  1,    38, "and it will never come down on you!   "},
       { 85,  95,  2,    15, "So long, pilot!"},
       { 10, 110,  3,    33, "Keep your engines warm, your beam"},
       { 10, 120,  3,    35, "charged and both eyes on the stars."},

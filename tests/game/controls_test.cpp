@@ -15,7 +15,7 @@
 namespace {
 
 // BIOS key codes: scan code high, character low.
-constexpr std::uint16_t left = 0x4B00, right = 0x4D00, up = 0x4800, f1 = 0x3B00, esc = 0x011B;
+constexpr std::uint16_t left = 0x4B00, right = 0x4D00, f1 = 0x3B00, esc = 0x011B;
 
 // A game at its start values on a cleared screen, no cube in play.
 struct controls : ::testing::Test {
@@ -84,6 +84,10 @@ TEST_F(controls, EachKeyActsByItsCharacterByteFirstAndItsScanCodeOnlyWithout) {
     {"Ctrl-Left (scan 115, like s)",0x7300, { 0,  0,  0,  0, 0}},
     // A character whose byte equals a table scan code is no arrow.
     {"H (character 72, like Up)",   0x2348, { 0,  0,  0,  0, 0}},
+    // The keypad's digits carry the arrows' scan codes, with a character.
+    {"keypad 4",                    0x4B34, { 0,  0,  0,  0, 0}},
+    {"keypad 6",                    0x4D36, { 0,  0,  0,  0, 0}},
+    {"keypad 8",                    0x4838, { 0,  0,  0,  0, 0}},
     {"Down arrow",                  0x5000, { 0,  0,  0,  0, 0}},
     {"x",                           0x2D78, { 0,  0,  0,  0, 0}},
     {"Esc",                         esc,    { 0,  0,  0,  0, 0}},
@@ -261,12 +265,16 @@ TEST_F(controls, CrosshairLimitsClampAndStopBothAxes) {
   // clang-format off
   const row rows[] = {
     //  cx   cy  dcx  dcy    cx   cy  dcx dcy
-    {316,  50,   3,   0,   317,  50,   0,  0},
-    {316,  50,   1,   2,   317,  52,   1,  2},  // on the limit: moving on
+    {316,  50,   3,   1,   317,  51,   0,  0},
     {  3, 100,  -4,   1,     2, 101,   0,  0},
     {100,   3,   2,  -5,   102,   2,   0,  0},
     {100, 185,  -3,   3,    97, 186,   0,  0},
     {  4,   4,  -9,  -9,     2,   2,   0,  0},  // a corner
+    // Onto a limit exactly: it goes on moving.
+    {316,  50,   1,   2,   317,  52,   1,  2},
+    {  4, 100,  -2,   1,     2, 101,  -2,  1},
+    {100,   4,   1,  -2,   101,   2,   1, -2},
+    {100, 184,  -1,   2,    99, 186,  -1,  2},
     {317, 186,   0,   0,   317, 186,   0,  0},
   };
   // clang-format on

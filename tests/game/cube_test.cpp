@@ -9,6 +9,7 @@
 #include "game/loop.h"
 #include "platform/graphics.h"
 #include "platform/video.h"
+#include "tests/support/harness.h"
 
 namespace {
 
@@ -180,56 +181,58 @@ TEST_F(cube, LatchesAtTheCentreColumnInEveryFrame) {
   EXPECT_EQ(zemmy, 25);
 }
 
-// Frames of the loop with the starfield, keys and weapons left out: the ship
-// stands where it is. Returns the counter of each paced step and of the
-// defeat.
-struct timetable {
-  std::int16_t appeared = 0, first_drawn = 0, centre = 0, defeat = 0;
-  int centre_step = 0, defeat_step = 0;
-};
-timetable run(game& g) {
-  timetable t;
-  int steps = 0;
-  while (g.counter < 3000) {
-    ++g.counter;
-    appear(g);
-    if (zemmy != 0 && t.appeared == 0) t.appeared = g.counter;
-    std::int16_t was = g.movezemm;
-    cubestep(g);
-    if (zemmy != 0 && was == 4) {
-      ++steps;
-      if (t.first_drawn == 0) t.first_drawn = g.counter;
-      if (zemmx == 160 && t.centre == 0) {
-        t.centre = g.counter;
-        t.centre_step = steps;
-      }
-    }
-    if (g.y - 5 == zemmy + 24 && zemmx - 24 < g.x && zemmx + 24 > g.x) {
-      t.defeat = g.counter;
-      t.defeat_step = steps;
-      break;
-    }
+// Whole runs of the game, which leave the cube's globals as the run ended.
+struct CubeTimetable : ::testing::Test {
+  void TearDown() override {
+    zemmx = -100;
+    zemmy = 0;
   }
-  return t;
+};
+
+// The whole game with the ship left at its start column: when the cube enters
+// play, is first drawn, reaches the centre column and comes down on the ship.
+TEST_F(CubeTimetable, WithTheShipLeftAtItsStart) {
+  struct row {
+    const char* speed;
+    long appears;
+  };
+  for (row r : {row{"2", 400}, row{"0", 200}}) {
+    SCOPED_TRACE(r.speed);
+    auto run = harness::run(std::string("at 0 key space\nat 0 key ") + r.speed + "\nend 1900\n");
+    ASSERT_GE(run.frames.size(), 1800u);
+    // Frame n of the run is the frame in which counter is n.
+    auto at = [&](long counter) -> const harness::frame& { return run.frames[counter - 1]; };
+    EXPECT_EQ(at(r.appears - 1).at("zemmy"), 0);
+    EXPECT_EQ(at(r.appears).at("zemmx"), 24);
+    EXPECT_EQ(at(r.appears).at("zemmy"), 24);
+    EXPECT_EQ(at(r.appears).at("movezemm"), 1);
+    EXPECT_EQ(at(r.appears + 3).at("zemmx"), 24);
+    EXPECT_EQ(at(r.appears + 4).at("zemmx"), 25) << "first paced step";
+    EXPECT_EQ(at(r.appears + 4).at("movezemm"), 0);
+    // Paced step k comes at counter appears - 1 + 5k.
+    long centre = r.appears - 1 + 5 * 136, last = r.appears - 1 + 5 * 274;
+    EXPECT_EQ(at(centre - 1).at("zemmx"), 159);
+    EXPECT_EQ(at(centre - 1).at("centered"), 0);
+    EXPECT_EQ(at(centre).at("zemmx"), 160);
+    EXPECT_EQ(at(centre).at("zemmy"), 25);
+    EXPECT_EQ(at(centre).at("centered"), 1);
+    EXPECT_EQ(at(last - 1).at("zemmy"), 162);
+    EXPECT_EQ(at(last).at("defeat"), 1);
+    EXPECT_EQ(run.find("defeat", 1), &at(last)) << "no earlier defeat";
+  }
 }
 
-TEST_F(cube, TimetableWithTheShipLeftAtItsStart) {
-  struct row {
-    std::int16_t poofzemm, appeared, first_drawn, centre, defeat;
-  };
-  for (row r : {row{400, 400, 404, 1079, 1769}, row{200, 200, 204, 879, 1569}}) {
-    SCOPED_TRACE(r.poofzemm);
-    SetUp();
-    g.poofzemm = r.poofzemm;
-    timetable t = run(g);
-    EXPECT_EQ(t.appeared, r.appeared);
-    EXPECT_EQ(t.first_drawn, r.first_drawn);
-    EXPECT_EQ(t.centre, r.centre);
-    EXPECT_EQ(t.centre_step, 136);
-    EXPECT_EQ(t.defeat, r.defeat);
-    EXPECT_EQ(t.defeat_step, 274);
-    EXPECT_EQ(zemmy, 163);
-    EXPECT_EQ(zemmx, 160);
+TEST_F(CubeTimetable, FirstPictureHasItsTopLeftCornerAtOneZero) {
+  auto run = harness::run("at 0 key space\nat 0 key 2\nend 405\n");
+  ASSERT_EQ(run.frames.size(), 404u);
+  // The grid of the cube's picture over columns 1 to 49 and rows 0 to 48, and
+  // column 0 blanked by the paced step's erase.
+  for (int y = 0; y <= 48; ++y) {
+    EXPECT_EQ(platform::pixel(0, y), 0) << y;
+    for (int x = 1; x <= 49; ++x) {
+      int i = x - 1, j = y;
+      ASSERT_EQ(platform::pixel(x, y), i % 2 == 0 || j % 2 == 0 ? 1 : 0) << x << ", " << y;
+    }
   }
 }
 

@@ -55,6 +55,12 @@ TEST_F(weapons, PhaserEndPointLiesOnTheLineThroughTheCrosshairBeyondTheBorder) {
     {160,  160, 186,   160,    0},  // on the nose: the middle of the top row
     { 10,   10, 186,   160,    0},
     {160,  159, 185,     0,   26},
+    // Onto the border rows and columns the loop goes on; one further it stops.
+    {160,  160,  93,   160,    0},
+    {160,  160,  94,   160,  -90},
+    {160,  239, 186,   397,  186},
+    {161,  240, 186,   319,  186},
+    {161,   81, 186,   -79,  186},
   };
   // clang-format on
   for (const row& r : rows) {
@@ -159,6 +165,14 @@ TEST_F(weapons, TorpedoAlternatesItsFiguresClimbingTwoRowsAFrameUntilItLeavesThe
   // Free slots are not touched.
   torpedoes(g);
   EXPECT_EQ(g.photony, -2);
+  // Row -1 is still in flight; the slot frees below it.
+  g.photon = 1;
+  g.photony = 1;
+  torpedoes(g);
+  EXPECT_EQ(g.photony, -1);
+  EXPECT_EQ(g.photon, 2);
+  torpedoes(g);
+  EXPECT_EQ(g.photon, 0);
 }
 
 TEST_F(weapons, HitSquareIncludesItsBorder) {

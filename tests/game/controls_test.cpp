@@ -11,27 +11,14 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "tests/game/at_start.h"
 
 namespace {
 
 // BIOS key codes: scan code high, character low.
 constexpr std::uint16_t left = 0x4B00, right = 0x4D00, f1 = 0x3B00, esc = 0x011B;
 
-// A game at its start values on a cleared screen, no cube in play.
-struct controls : ::testing::Test {
-  game g{};
-  void SetUp() override {
-    platform::video_reset();
-    platform::keyboard_reset();
-    restart(g);
-    delayt = 0;
-  }
-  void TearDown() override { platform::keyboard_reset(); }
-  void press(std::uint16_t code) {
-    platform::key_push(code);
-    keyphase(g);
-  }
-};
+struct controls : at_start {};
 
 // The ship's band at the bottom of the screen, pixel by pixel.
 std::vector<int> band() {

@@ -8,29 +8,13 @@
 #include "game/loop.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "tests/game/at_start.h"
 
 namespace {
 
 constexpr std::uint16_t space = 0x3920, up = 0x4800;
 
-// A game at its start values on a cleared screen, no cube in play.
-struct weapons : ::testing::Test {
-  game g{};
-  void SetUp() override {
-    platform::video_reset();
-    platform::keyboard_reset();
-    restart(g);
-    delayt = 0;
-  }
-  void TearDown() override {
-    platform::keyboard_reset();
-    zemmx = -100;
-    zemmy = 0;
-  }
-  void press(std::uint16_t code) {
-    platform::key_push(code);
-    keyphase(g);
-  }
+struct weapons : at_start {
   bool screen_clear() {
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x)

@@ -1,0 +1,31 @@
+// A game at its start values on a cleared screen, no cube in play, with
+// keys pressed straight into the key phase.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/controls.h"
+#include "game/loop.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+
+struct at_start : ::testing::Test {
+  game g{};
+  void SetUp() override {
+    platform::video_reset();
+    platform::keyboard_reset();
+    restart(g);
+    delayt = 0;
+  }
+  void TearDown() override {
+    platform::keyboard_reset();
+    zemmx = -100;
+    zemmy = 0;
+  }
+  void press(std::uint16_t code) {
+    platform::key_push(code);
+    keyphase(g);
+  }
+};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/replay.h"
 
 using namespace platform;
@@ -55,5 +57,25 @@ TEST(Replay, RefusesMalformedLinesNamingFileAndLine) {
     std::string error;
     EXPECT_FALSE(parse_replay(r.text, "f.txt", error)) << r.text;
     EXPECT_EQ(error.rfind(r.message, 0), 0u) << r.text << " -> " << error;
+  }
+}
+
+TEST(Replay, GarbageIsRefusedOrReadButNeverBreaksTheReader) {
+  std::mt19937 random(7);
+  const std::string words[] = {"at",  "key",   "seed", "end", "#",      "0",
+                               "1",   "65536", "-3",   "0x",  "0xffff", "f1",
+                               "esc", "\t",    "\r",   "\0",  "x",      "99999999999"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int n = random() % 12; n > 0; --n) {
+      text += words[random() % std::size(words)];
+      text += random() % 3 == 0 ? "\n" : " ";
+      if (random() % 20 == 0) text += static_cast<char>(random() % 256);
+    }
+    std::string error;
+    auto script = parse_replay(text, "g", error);
+    if (!script) {
+      EXPECT_EQ(error.rfind("g:", 0), 0u) << error;
+    }
   }
 }

@@ -22,6 +22,8 @@ struct host {
   virtual bool wait_key() { return false; }
   // The game has put the display back into text mode.
   virtual void text_mode() {}
+  // The run is over: the game has returned or the run was stopped.
+  virtual void finished() {}
 };
 
 // Each host's opener gives the host, or null with `why` set.

@@ -154,6 +154,7 @@ int run(int argc, char** argv, void (*game)()) {
   } catch (const run_stopped& stop) {
     status = stop.status;
   }
+  if (s.screen) s.screen->finished();
   finish_outputs();
   s = session{};
   return status;

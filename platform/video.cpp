@@ -7,6 +7,7 @@ namespace platform {
 std::uint8_t video_memory[video_size];
 std::uint8_t video_lit[video_size];
 std::uint64_t video_accesses;
+std::uint64_t video_far_accesses;
 
 void video_refreshed() {
   std::memcpy(video_lit, video_memory, video_size);

@@ -23,6 +23,10 @@ extern std::uint8_t video_lit[video_size];
 // Work done on video memory, in byte accesses; the pace of an emulated PC is
 // charged from it.
 extern std::uint64_t video_accesses;
+// Of these, the ones made through the far pointer of `cga_memory()`, that is
+// by the game's own plotter rather than by the graphics library's routines;
+// the two run at very different speeds on the PC.
+extern std::uint64_t video_far_accesses;
 
 inline std::uint8_t video_read(unsigned index) {
   ++video_accesses;
@@ -41,8 +45,12 @@ inline void video_write(unsigned index, std::uint8_t value) {
 // A byte of video memory, as seen through a far pointer into segment B800.
 struct video_byte {
   unsigned index;
-  operator std::uint8_t() const { return video_read(index); }
+  operator std::uint8_t() const {
+    ++video_far_accesses;
+    return video_read(index);
+  }
   video_byte& operator=(std::uint8_t value) {
+    ++video_far_accesses;
     video_write(index, value);
     return *this;
   }

@@ -9,8 +9,9 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -118,8 +119,17 @@ inline std::optional<image> read_png(const std::string& file) {
   if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
   image result{static_cast<int>(png.width), static_cast<int>(png.height), {}};
   for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-    result.pixels.push_back(static_cast<std::uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]));
+    result.pixels.push_back(
+        static_cast<std::uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]));
   return result;
+}
+
+// The environment entry that turns the leak check off in a child built with
+// the sanitizers: SDL leaves D-Bus's global allocations at exit on purpose,
+// and Mesa's OpenGL drivers leave theirs; neither is ours.
+inline std::string no_leak_check() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return std::string("ASAN_OPTIONS=") + (options ? options : "") + ":detect_leaks=0";
 }
 
 inline std::string slurp(const std::string& file) {

@@ -26,11 +26,19 @@ namespace {
 
 using window_test::palette;
 
+// The offscreen driver, with SDL's software renderer: no OpenGL driver is
+// loaded into the tests.
+const std::vector<std::string> offscreen = {"SDL_VIDEODRIVER=offscreen",
+                                            "SDL_RENDER_DRIVER=software"};
+
 // Runs in a folder of its own (F12 writes there) on the offscreen driver.
 class WindowHost : public ::testing::Test {
 protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (const auto& entry : offscreen) {
+      auto eq = entry.find('=');
+      setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+    }
     folder_ = std::filesystem::path(harness::temp_file("window"));
     std::filesystem::create_directories(folder_);
     home_ = std::filesystem::current_path();
@@ -39,6 +47,7 @@ protected:
   void TearDown() override {
     std::filesystem::current_path(home_);
     unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_RENDER_DRIVER");
   }
   std::filesystem::path folder_, home_;
 };
@@ -132,8 +141,8 @@ void expect_blocks(const platform::window_picture& shown, int left, int top, dou
       double ey = (sy - std::floor(sy / 25) * 25) * scale * 1.2;
       bool near_edge = ex < 1.5 || ex > 40 * scale - 1.5 || ey < 1.5 || ey > 30 * scale - 1.5;
       if (near_edge) continue;
-      std::uint32_t want = inside ? palette[block_colour(static_cast<int>(sx), static_cast<int>(sy))]
-                                  : 0x000000;
+      std::uint32_t want =
+          inside ? palette[block_colour(static_cast<int>(sx), static_cast<int>(sy))] : 0x000000;
       if (shown.at(x, y) != want && ++wrong <= 5)
         ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << shown.at(x, y)
                       << " instead of " << want;
@@ -457,11 +466,11 @@ TEST_F(WindowHost, SignalsEndTheProgramWithTheirUsualStatus) {
   for (int signal : {SIGTERM, SIGINT}) {
     std::string title = harness::temp_file("title.png"), err = harness::temp_file("err");
     window_test::child game({GRIDFALL_EXE, "--host", "window", "--shot", "wait:1=" + title},
-                            {"SDL_VIDEODRIVER=offscreen"}, {}, "/dev/null", err);
+                            offscreen, {}, "/dev/null", err);
     ASSERT_GT(game.pid, 0);
-    ASSERT_TRUE(window_test::eventually(
-        [&] { return std::filesystem::exists(title) || !game.running(); }))
-        << window_test::slurp(err);
+    ASSERT_TRUE(window_test::eventually([&] {
+      return std::filesystem::exists(title) || !game.running();
+    })) << window_test::slurp(err);
     ASSERT_TRUE(game.running()) << window_test::slurp(err);
     kill(game.pid, signal);
     EXPECT_EQ(game.finish(), 128 + signal) << window_test::slurp(err);
@@ -471,8 +480,8 @@ TEST_F(WindowHost, SignalsEndTheProgramWithTheirUsualStatus) {
 TEST_F(WindowHost, FastReplayReportsItsFrames) {
   std::string keys = harness::temp_file("fast.keys"), err = harness::temp_file("err");
   std::ofstream(keys) << "at 0 key space\nat 0 key 2\nend 301\n";
-  window_test::child game({GRIDFALL_EXE, "--host", "window", "--replay", keys, "--fast"},
-                          {"SDL_VIDEODRIVER=offscreen"}, {}, "/dev/null", err);
+  window_test::child game({GRIDFALL_EXE, "--host", "window", "--replay", keys, "--fast"}, offscreen,
+                          {}, "/dev/null", err);
   EXPECT_EQ(game.finish(), 0);
   std::string report = window_test::slurp(err);
   EXPECT_EQ(report.rfind("gridfall: 300 frames in ", 0), 0u) << report;
@@ -480,13 +489,21 @@ TEST_F(WindowHost, FastReplayReportsItsFrames) {
 }
 
 TEST_F(WindowHost, NoWindowToBeHadIsStatusOneWithOneLine) {
-  std::string err = harness::temp_file("err");
-  window_test::child game({GRIDFALL_EXE, "--host", "window"}, {"SDL_VIDEODRIVER=x11"},
-                          {"DISPLAY", "WAYLAND_DISPLAY"}, "/dev/null", err);
-  EXPECT_EQ(game.finish(), 1);
-  std::string message = window_test::slurp(err);
-  EXPECT_EQ(message.rfind("gridfall: cannot open a window: ", 0), 0u) << message;
-  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  // No display named, or one named that is not there: SDL's windows that
+  // nobody sees are no way out.
+  for (const auto& set : std::vector<std::vector<std::string>>{
+           {}, {"DISPLAY=:4242"}, {"WAYLAND_DISPLAY=nowhere"}, {"SDL_VIDEODRIVER=x11"}}) {
+    std::string err = harness::temp_file("err");
+    auto env = set;
+    env.push_back(window_test::no_leak_check());
+    window_test::child game({GRIDFALL_EXE, "--host", "window"}, env,
+                            {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+                            "/dev/null", err);
+    EXPECT_EQ(game.finish(), 1);
+    std::string message = window_test::slurp(err);
+    EXPECT_EQ(message.rfind("gridfall: cannot open a window: ", 0), 0u) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  }
 }
 
 } // namespace

@@ -101,21 +101,22 @@ struct geometry {
 };
 
 // How many pixels of the window at `where` differ from `picture` (320 x 200)
-// shown over the whole window; pixels next to the edge of a picture pixel
-// may go either way.
+// shown over the whole window; pixels whose centre lies within a quarter
+// pixel of the edge of a picture pixel may go either way. Most are compared.
 int differences(const screen& s, const geometry& where, const window_test::image& picture) {
   double sx = where.width / 320.0, sy = where.height / 200.0;
-  int wrong = 0;
+  int wrong = 0, compared = 0;
   for (int y = 0; y < where.height; ++y) {
     for (int x = 0; x < where.width; ++x) {
       double px = (x + 0.5) / sx, py = (y + 0.5) / sy;
       double ex = (px - std::floor(px)) * sx, ey = (py - std::floor(py)) * sy;
-      if (ex < 1 || ex > sx - 1 || ey < 1 || ey > sy - 1) continue;
-      wrong += s.at(where.x + x, where.y + y) !=
-               picture.at(static_cast<int>(px), static_cast<int>(py));
+      if (ex < 0.25 || ex > sx - 0.25 || ey < 0.25 || ey > sy - 0.25) continue;
+      ++compared;
+      wrong +=
+          s.at(where.x + x, where.y + y) != picture.at(static_cast<int>(px), static_cast<int>(py));
     }
   }
-  return wrong;
+  return compared > where.width * where.height / 2 ? wrong : -1;
 }
 
 class WindowOnX : public ::testing::Test {
@@ -124,67 +125,91 @@ protected:
     if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
     folder_ = harness::temp_file("x");
     std::filesystem::create_directories(folder_);
+    x_ = std::make_unique<x_server>(folder_);
+    ASSERT_FALSE(x_->display.empty()) << "Xvfb did not start";
   }
+  void TearDown() override { x_.reset(); }
+
   // Runs xdotool on the test's display and gives what it printed.
-  std::string xdotool(const std::string& display, std::vector<std::string> words) {
+  std::string xdotool(std::vector<std::string> words) {
     words.insert(words.begin(), "xdotool");
     std::string out = harness::temp_file("xdotool.out");
-    child tool(words, {"DISPLAY=" + display}, {}, out);
+    child tool(words, {"DISPLAY=" + x_->display}, {}, out);
     EXPECT_EQ(tool.finish(), 0) << words[1];
     return window_test::slurp(out);
   }
-  std::string folder_;
+
+  // Starts the program in a window on the test's display and waits for its
+  // title screen; `title` gets the title's picture.
+  std::unique_ptr<child> start(std::vector<std::string> options, std::vector<std::string> env) {
+    title_ = folder_ + "/title.png";
+    err_ = folder_ + "/err";
+    std::filesystem::remove(title_);
+    options.insert(options.begin(),
+                   {GRIDFALL_EXE, "--host", "window", "--shot", "wait:1=" + title_});
+    env.push_back("DISPLAY=" + x_->display);
+    env.push_back(window_test::no_leak_check());
+    auto game = std::make_unique<child>(
+        options, env,
+        std::vector<std::string>{"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"},
+        "/dev/null", err_, folder_);
+    window_test::eventually([&] { return std::filesystem::exists(title_) || !game->running(); });
+    return game;
+  }
+
+  // The window's id and place on the screen.
+  std::string find_window(geometry& where) {
+    std::string id = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Gridfall$"});
+    id = id.substr(0, id.find('\n'));
+    std::map<std::string, int> shape;
+    std::stringstream lines(xdotool({"getwindowgeometry", "--shell", id}));
+    for (std::string line; std::getline(lines, line);) {
+      auto eq = line.find('=');
+      if (eq != std::string::npos) shape[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    where = {shape["X"], shape["Y"], shape["WIDTH"], shape["HEIGHT"]};
+    return id;
+  }
+
+  // Whether the screen comes to show the title's picture over the whole
+  // window: three times its width and 3.6 times its height, in the CGA
+  // colours.
+  void expect_title_shown(const geometry& where) {
+    auto picture = window_test::read_png(title_);
+    ASSERT_TRUE(picture);
+    int wrong = -1;
+    bool shown = window_test::eventually([&] {
+      auto s = screen::read(x_->screen_file);
+      if (!s || where.x + where.width > s->width || where.y + where.height > s->height)
+        return false;
+      wrong = differences(*s, where, *picture);
+      return wrong == 0;
+    });
+    EXPECT_TRUE(shown) << wrong << " pixels differ";
+  }
+
+  std::string folder_, title_, err_;
+  std::unique_ptr<x_server> x_;
 };
 
 TEST_F(WindowOnX, APersonTypingIntoTheWindowPlaysAndTheRecordingReplays) {
-  x_server x(folder_);
-  ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
   std::string record = folder_ + "/keys.txt", trace = folder_ + "/live.jsonl";
-  std::string title = folder_ + "/title.png", err = folder_ + "/err";
-  child game({GRIDFALL_EXE, "--host", "window", "--record", record, "--trace", trace, "--shot",
-              "wait:1=" + title},
-             {"DISPLAY=" + x.display}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "/dev/null", err,
-             folder_);
-  ASSERT_GT(game.pid, 0);
-  ASSERT_TRUE(window_test::eventually(
-      [&] { return std::filesystem::exists(title) || !game.running(); }))
-      << window_test::slurp(err);
-  ASSERT_TRUE(game.running()) << window_test::slurp(err);
-
-  std::string id = xdotool(x.display, {"search", "--sync", "--onlyvisible", "--name", "^Gridfall$"});
-  id = id.substr(0, id.find('\n'));
+  auto game = start({"--record", record, "--trace", trace}, {});
+  ASSERT_TRUE(game->running()) << window_test::slurp(err_);
+  geometry where;
+  std::string id = find_window(where);
   ASSERT_FALSE(id.empty());
-  std::map<std::string, int> shape;
-  std::stringstream lines(xdotool(x.display, {"getwindowgeometry", "--shell", id}));
-  for (std::string line; std::getline(lines, line);) {
-    auto eq = line.find('=');
-    if (eq != std::string::npos) shape[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-  }
-  geometry where{shape["X"], shape["Y"], shape["WIDTH"], shape["HEIGHT"]};
   // The default window, 4 : 3.
   EXPECT_EQ(where.width, 960);
   EXPECT_EQ(where.height, 720);
-
-  // The title screen as the window shows it: every pixel of the picture at
-  // three times its width and 3.6 times its height, in the CGA colours.
-  auto picture = window_test::read_png(title);
-  ASSERT_TRUE(picture);
-  int wrong = -1;
-  bool shown = window_test::eventually([&] {
-    auto s = screen::read(x.screen_file);
-    if (!s || where.x + where.width > s->width || where.y + where.height > s->height) return false;
-    wrong = differences(*s, where, *picture);
-    return wrong == 0;
-  });
-  EXPECT_TRUE(shown) << wrong << " pixels differ";
+  expect_title_shown(where);
 
   // The title key, speed 2, and keys of the game: j, Shift+j, k with Caps
   // Lock, Shift+m, the arrows, Space, s, then Esc and the closing key.
-  xdotool(x.display, {"windowfocus", "--sync", id});
-  xdotool(x.display, {"key", "--delay", "30", "space", "2", "j", "shift+j", "Caps_Lock", "k",
-                      "Caps_Lock", "shift+m", "Left", "Right", "Up", "space", "s", "Escape",
-                      "space"});
-  EXPECT_EQ(game.finish(), 0) << window_test::slurp(err);
+  xdotool({"windowfocus", "--sync", id});
+  xdotool({"key", "--delay", "30", "space", "2", "j", "shift+j", "Caps_Lock", "k", "Caps_Lock",
+           "shift+m", "Left", "Right", "Up", "space", "s", "Escape", "space"});
+  EXPECT_EQ(game->finish(), 0) << window_test::slurp(err_);
 
   auto live = harness::read_trace(trace);
   std::vector<long> keys;
@@ -192,11 +217,27 @@ TEST_F(WindowOnX, APersonTypingIntoTheWindowPlaysAndTheRecordingReplays) {
     long code = frame.at("key");
     if (code != 0x0332 && (keys.empty() || keys.back() != code)) keys.push_back(code);
   }
-  EXPECT_EQ(keys, (std::vector<long>{0x246A, 0x244A, 0x254B, 0x324D, 0x4B00, 0x4D00, 0x4800,
-                                     0x3920, 0x1F73, 0x011B}));
+  EXPECT_EQ(keys, (std::vector<long>{0x246A, 0x244A, 0x254B, 0x324D, 0x4B00, 0x4D00, 0x4800, 0x3920,
+                                     0x1F73, 0x011B}));
   auto replayed = harness::run(window_test::slurp(record));
   EXPECT_EQ(replayed.status, 0);
   EXPECT_EQ(replayed.frames, live);
+}
+
+// What a graphics card's renderer does (here OpenGL in software) shows the
+// same picture; SIGTERM ends it.
+TEST_F(WindowOnX, TheRendererOfAGraphicsCardShowsTheSamePicture) {
+  auto game = start({"--scale", "2"}, {"SDL_RENDER_DRIVER=opengl"});
+  if (!game->running() && window_test::slurp(err_).find("no renderer") != std::string::npos)
+    GTEST_SKIP() << "no OpenGL here: " << window_test::slurp(err_);
+  ASSERT_TRUE(game->running()) << window_test::slurp(err_);
+  geometry where;
+  ASSERT_FALSE(find_window(where).empty());
+  EXPECT_EQ(where.width, 640);
+  EXPECT_EQ(where.height, 480);
+  expect_title_shown(where);
+  kill(game->pid, SIGTERM);
+  EXPECT_EQ(game->finish(), 128 + SIGTERM);
 }
 
 } // namespace

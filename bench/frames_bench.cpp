@@ -25,8 +25,12 @@ void run_frames(benchmark::State& state, const char* speed) {
   std::remove(script.c_str());
 }
 
-void speed_0(benchmark::State& state) { run_frames(state, "0"); }
-void speed_2(benchmark::State& state) { run_frames(state, "2"); }
+void speed_0(benchmark::State& state) {
+  run_frames(state, "0");
+}
+void speed_2(benchmark::State& state) {
+  run_frames(state, "2");
+}
 
 void plotter(benchmark::State& state) {
   std::int16_t x = 0, y = 0;

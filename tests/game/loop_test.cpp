@@ -79,7 +79,7 @@ TEST(Loop, TheSpeedKeyIsNeverActedOnAsAGameKey) {
 
 TEST(Loop, KeysEnterBeforeTheirFrameAndWaitsTakeTheNextKeyAtOnce) {
   // The title and speed keys come from frames 3 and 5 of the script: empty
-  // key waits take them at once. Then `s` at frame 2 acts in frame 2.
+  // key waits take them at once. Then `s` at frame 6 acts in frame 6.
   auto run = harness::run("at 3 key space\nat 5 key 2\nat 6 key s\nend 9\n");
   ASSERT_EQ(run.frames.size(), 8u);
   EXPECT_EQ(run.frames[4].at("sheilds"), 0);

@@ -147,7 +147,9 @@ TEST(Graphics, FloodFillNeverLeaksThroughACircle) {
                 << "," << y << (busy ? " over a grid" : "");
           }
         }
-        if (radius >= 2) EXPECT_EQ(pixel(x, y), 2) << radius << " at " << x << "," << y;
+        if (radius >= 2) {
+          EXPECT_EQ(pixel(x, y), 2) << radius << " at " << x << "," << y;
+        }
       }
     }
   }

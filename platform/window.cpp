@@ -194,6 +194,9 @@ private:
       key_down(event.key);
       break;
     case SDL_TEXTINPUT:
+      // Alt with a letter has given its key already; the system may still
+      // type the letter.
+      if (std::exchange(alt_letter_, false)) break;
       for (std::uint16_t code : text_codes(event.text.text)) deliver(code);
       break;
     default:
@@ -213,7 +216,9 @@ private:
       if (!key.repeat) screenshot();
       return;
     }
-    if (auto code = key_press_code(sym, key.keysym.mod)) deliver(*code);
+    auto code = key_press_code(sym, key.keysym.mod);
+    alt_letter_ = alt && code && (*code & 0xFF) == 0 && sym >= SDLK_a && sym <= SDLK_z;
+    if (code) deliver(*code);
   }
 
   // A key for the keyboard buffer; while a replay is watched, its own keys
@@ -272,6 +277,8 @@ private:
   std::uint8_t shown_[video_size], base_[video_size];
   // The picture has changed; the window has changed, so all is drawn anew.
   bool dirty_ = false, whole_ = true;
+  // The last key press was Alt with a letter, whose text is not a key.
+  bool alt_letter_ = false;
   struct sigaction old_int_ {
   }, old_term_{};
 };

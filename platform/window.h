@@ -12,7 +12,7 @@ namespace platform {
 
 // The BIOS code of a key press that gives no character of its own (Esc,
 // Enter, Tab, Backspace, the arrows and the six keys above them, F1 to F10,
-// the keypad's cursor keys, Ctrl with a letter), or nothing: the keys that
+// the keypad's cursor keys, Ctrl or Alt with a letter), or nothing: the keys that
 // type a character reach the game through their text (text_codes). `sym` and
 // `mod` are SDL's key code and modifier state of the press.
 std::optional<std::uint16_t> key_press_code(int sym, unsigned mod);

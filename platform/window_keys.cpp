@@ -64,6 +64,10 @@ std::optional<std::uint16_t> key_press_code(int sym, unsigned mod) {
       if (key.sym == sym) return key.code;
     }
   }
+  // Alt with a letter gives no character, only the letter's scan code.
+  if (alt && !ctrl && sym >= SDLK_a && sym <= SDLK_z) {
+    if (auto code = char_code(static_cast<char>(sym))) return with_scan(*code >> 8, 0);
+  }
   // Ctrl gives the control character of a letter, which the system types as
   // no text.
   if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {

@@ -188,6 +188,8 @@ TEST_F(WindowHost, KeysReachTheGameAsTheirBiosCodes) {
     {"keypad",             [] { key(SDLK_KP_8); key(SDLK_KP_4, KMOD_NUM | KMOD_LSHIFT);
                                 key(SDLK_KP_8, KMOD_NUM, "8"); },         {0x4800, 0x4B00, 0x0938}},
     {"Ctrl j",             [] { key(SDLK_j, KMOD_LCTRL); },                      {0x240A}},
+    {"Alt j, Alt d",       [] { key(SDLK_j, KMOD_LALT, "j"); key(SDLK_d, KMOD_RALT); },
+                                                                                 {0x2400, 0x2000}},
     {"typematic repeat",   [] { key(SDLK_UP); press(SDLK_UP, 0, true); press(SDLK_UP, 0, true); },
                                                                         {0x4800, 0x4800, 0x4800}},
     {"modifiers alone",    [] { key(SDLK_LSHIFT, KMOD_LSHIFT); key(SDLK_RSHIFT); key(SDLK_LCTRL);

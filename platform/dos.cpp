@@ -1,6 +1,5 @@
 #include "platform/dos.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

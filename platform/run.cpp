@@ -1,7 +1,5 @@
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "platform/keyboard.h"
 #include "platform/platform.h"

@@ -22,10 +22,7 @@ int recorded_in_buffer = 0;
 void key_test() {
   auto& s = platform::current();
   if (s.screen) s.screen->sync();
-  if (s.script) {
-    while (s.next_key < s.script->keys.size() && s.script->keys[s.next_key].frame <= s.frame)
-      platform::key_push(s.script->keys[s.next_key++].code);
-  }
+  platform::push_script_keys();
   if (s.opts.record) {
     int total = platform::keys_waiting();
     for (int i = recorded_in_buffer; i < total; ++i)

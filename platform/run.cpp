@@ -59,6 +59,13 @@ bool open_host() {
   return true;
 }
 
+void push_script_keys() {
+  auto& s = the_session;
+  if (!s.script) return;
+  while (s.next_key < s.script->keys.size() && s.script->keys[s.next_key].frame <= s.frame)
+    key_push(s.script->keys[s.next_key++].code);
+}
+
 void frame_begins() {
   auto& s = the_session;
   ++s.frame;
@@ -141,10 +148,7 @@ int run(int argc, char** argv, void (*game)()) {
   keyboard_reset();
   reset_run_time();
   // Keys scripted for frame 0 are in the buffer before the title screen.
-  if (s.script) {
-    while (s.next_key < s.script->keys.size() && s.script->keys[s.next_key].frame == 0)
-      key_push(s.script->keys[s.next_key++].code);
-  }
+  push_script_keys();
 
   int status = 0;
   try {

@@ -50,6 +50,10 @@ session& current();
 // it cannot be had.
 bool open_host();
 
+// Puts the script's keys that are due by the frame in progress into the
+// keyboard buffer.
+void push_script_keys();
+
 // Writes every shot that is due at this moment.
 void take_shots(bool at_wait, long number);
 

@@ -9,7 +9,8 @@
 
 #include "draw/plotter.h"
 #include "game/loop.h"
-#include "platform/platform.h"
+#include "platform/pc/machine.h"
+#include "platform/run/run.h"
 
 namespace {
 

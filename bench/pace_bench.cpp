@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "game/loop.h"
-#include "platform/pace.h"
-#include "platform/platform.h"
-#include "platform/video.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/pace.h"
+#include "platform/pc/video.h"
+#include "platform/run/run.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "draw/explode.h"
 
+#include "draw/shared.h"
 #include "draw/sprites.h"
-#include "game/state.h"
-#include "platform/dos.h"
-#include "platform/graphics.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/graphics.h"
 
 // The torpedo's figure goes, a disc of colour 2 shows for one frame pause and
 // is blacked out again. Close to the ship's row the disc is small.

@@ -1,7 +1,7 @@
 #include "draw/line.h"
 
 #include "draw/plotter.h"
-#include "game/state.h"
+#include "draw/shared.h"
 
 namespace {
 // Every value of the walk is a 16-bit int.

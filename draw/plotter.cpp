@@ -1,6 +1,6 @@
 #include "draw/plotter.h"
 
-#include "platform/video.h"
+#include "platform/pc/video.h"
 
 namespace {
 // The two bytes of the mask, built as one 16-bit value and applied through

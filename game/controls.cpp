@@ -2,8 +2,8 @@
 
 #include "draw/sprites.h"
 #include "game/weapons.h"
-#include "platform/dos.h"
-#include "platform/graphics.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/graphics.h"
 #include "screens/screens.h"
 
 void hintwindow(game& g) {

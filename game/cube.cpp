@@ -1,6 +1,6 @@
 #include "game/cube.h"
 
-#include "platform/graphics.h"
+#include "platform/pc/graphics.h"
 
 void appear(game& g) {
   // Nothing is drawn yet: the first picture comes with the first paced step.

@@ -10,9 +10,9 @@
 #include "game/cube.h"
 #include "game/starfield.h"
 #include "game/weapons.h"
-#include "platform/dos.h"
-#include "platform/graphics.h"
-#include "platform/platform.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/machine.h"
 #include "screens/screens.h"
 
 std::int16_t zemmx, zemmy, delayt;

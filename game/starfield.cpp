@@ -2,7 +2,7 @@
 
 #include "draw/plotter.h"
 #include "game/weapons.h"
-#include "platform/dos.h"
+#include "platform/pc/dos.h"
 
 namespace {
 

@@ -4,15 +4,13 @@
 
 #include <cstdint>
 
+#include "draw/shared.h"
+
 // A star of the field: column, row and colour code 1 to 3.
 struct star {
   std::int16_t sx, sy, co;
 };
 
-// The cube's centre; zemmy 0 means that no cube is in play.
-extern std::int16_t zemmx, zemmy;
-// The pause added to every frame, in milliseconds.
-extern std::int16_t delayt;
 extern star stars[100];
 
 // A key as the BIOS gives it: c[0] the character byte (0 for a key without a

@@ -3,7 +3,7 @@
 #include "draw/explode.h"
 #include "draw/line.h"
 #include "draw/sprites.h"
-#include "platform/dos.h"
+#include "platform/pc/dos.h"
 
 std::int16_t inzemm(std::int16_t x, std::int16_t y) {
   if (zemmx - 24 <= x && x <= zemmx + 24 && zemmy - 24 <= y && y <= zemmy + 24) return 1;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/dos.h"
-#include "platform/graphics.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/graphics.h"
 #include "screens/texts.h"
 
 // The plain text exists only in s1, for the length of the call: each byte

@@ -4,8 +4,8 @@
 
 #include "draw/plotter.h"
 #include "draw/sprites.h"
-#include "platform/dos.h"
-#include "platform/graphics.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/graphics.h"
 #include "screens/clug.h"
 #include "screens/texts.h"
 

@@ -11,10 +11,9 @@
 #include "draw/plotter.h"
 #include "draw/sprites.h"
 #include "game/state.h"
-#include "platform/graphics.h"
-#include "platform/host.h"
-#include "platform/session.h"
-#include "platform/video.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/video.h"
 #include "tests/draw/screen.h"
 
 namespace {
@@ -67,13 +66,14 @@ protected:
     zemmx = -100;
     zemmy = 0;
     delayt = 0;
-    saved = std::move(platform::current().screen);
-    auto r = std::make_unique<pause_recorder>();
-    host = r.get();
-    platform::current().screen = std::move(r);
+    platform::video_tracking = true;
+    saved = platform::attached_host();
+    platform::attach_host(&recorder);
+    host = &recorder;
   }
   void TearDown() override {
-    platform::current().screen = std::move(saved);
+    platform::attach_host(saved);
+    platform::video_tracking = false;
     zemmx = -100;
     zemmy = 0;
     delayt = 0;
@@ -98,7 +98,8 @@ protected:
     EXPECT_TRUE(drawtest::same(drawtest::lit_screen(), over(under, d, 2)));
   }
 
-  std::unique_ptr<platform::host> saved;
+  platform::host* saved = nullptr;
+  pause_recorder recorder;
   pause_recorder* host = nullptr;
 };
 

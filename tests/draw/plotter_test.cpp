@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/video.h"
+#include "platform/pc/video.h"
 #include "tests/draw/screen.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/video.h"
+#include "platform/pc/video.h"
 
 namespace drawtest {
 
@@ -52,6 +52,11 @@ inline picture lit_screen() {
   picture p;
   std::memcpy(p.bytes.data(), platform::video_lit, platform::video_size);
   return p;
+}
+
+// A pixel of what the display's next refresh would show.
+inline int lit_pixel(int x, int y) {
+  return platform::pixel_in(platform::video_lit, x, y);
 }
 
 // The whole screen in one colour, shown.

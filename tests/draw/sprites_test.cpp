@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "draw/plotter.h"
-#include "platform/video.h"
+#include "platform/pc/video.h"
 #include "tests/draw/screen.h"
 
 namespace {

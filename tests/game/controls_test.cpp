@@ -8,9 +8,10 @@
 #include "draw/plotter.h"
 #include "draw/sprites.h"
 #include "game/loop.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/video.h"
 #include "tests/game/at_start.h"
 
 namespace {

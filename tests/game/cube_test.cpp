@@ -7,8 +7,8 @@
 
 #include "draw/plotter.h"
 #include "game/loop.h"
-#include "platform/graphics.h"
-#include "platform/video.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/video.h"
 #include "tests/support/harness.h"
 
 namespace {

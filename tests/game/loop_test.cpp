@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/loop.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
+#include "platform/run/script.h"
 #include "tests/support/harness.h"
 
 namespace {

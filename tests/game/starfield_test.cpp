@@ -3,8 +3,8 @@
 #include <array>
 
 #include "game/starfield.h"
-#include "platform/dos.h"
-#include "platform/video.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/video.h"
 #include "tests/support/harness.h"
 
 namespace {

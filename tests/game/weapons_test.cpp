@@ -6,8 +6,9 @@
 
 #include "game/controls.h"
 #include "game/loop.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video.h"
+#include "tests/draw/screen.h"
 #include "tests/game/at_start.h"
 
 namespace {
@@ -65,10 +66,10 @@ TEST_F(weapons, PhaserEndPointLiesOnTheLineThroughTheCrosshairBeyondTheBorder) {
 TEST_F(weapons, BeamIsDrawnFromTheNoseInColourTwoAndErased) {
   press(up); // from (160, 186) straight up through (160, 50)
   EXPECT_TRUE(screen_clear());
-  for (int y = 0; y <= 186; ++y) EXPECT_EQ(platform::lit_pixel(160, y), 2) << y;
-  EXPECT_EQ(platform::lit_pixel(160, 187), 0);
-  EXPECT_EQ(platform::lit_pixel(159, 100), 0);
-  EXPECT_EQ(platform::lit_pixel(161, 100), 0);
+  for (int y = 0; y <= 186; ++y) EXPECT_EQ(drawtest::lit_pixel(160, y), 2) << y;
+  EXPECT_EQ(drawtest::lit_pixel(160, 187), 0);
+  EXPECT_EQ(drawtest::lit_pixel(159, 100), 0);
+  EXPECT_EQ(drawtest::lit_pixel(161, 100), 0);
 }
 
 TEST_F(weapons, BeamStopsAtTheCubeAndLeavesItAlone) {
@@ -77,8 +78,8 @@ TEST_F(weapons, BeamStopsAtTheCubeAndLeavesItAlone) {
   g.movezemm = 3;
   g.centered = 1;
   press(up);
-  EXPECT_EQ(platform::lit_pixel(160, 122), 2);
-  EXPECT_EQ(platform::lit_pixel(160, 121), 0);
+  EXPECT_EQ(drawtest::lit_pixel(160, 122), 2);
+  EXPECT_EQ(drawtest::lit_pixel(160, 121), 0);
   EXPECT_EQ(zemmx, 160);
   EXPECT_EQ(zemmy, 100);
   EXPECT_EQ(g.movezemm, 3);
@@ -194,7 +195,7 @@ TEST_F(weapons, TorpedoOnTheSquaresBorderBurstsOneColumnFurtherFliesOn) {
   torpedoes(g);
   EXPECT_EQ(g.photon, 0);
   EXPECT_EQ(g.photony, 82) << "a burst slot still climbs";
-  EXPECT_EQ(platform::lit_pixel(124, 80), 2) << "the burst";
+  EXPECT_EQ(drawtest::lit_pixel(124, 80), 2) << "the burst";
   EXPECT_EQ(platform::pixel(124, 80), 0) << "erased again";
   EXPECT_EQ(g.photon2, 1);
   EXPECT_EQ(g.photony2, 82);
@@ -223,9 +224,9 @@ TEST_F(weapons, TorpedoLaunchedUnderTheCubeBurstsInItsLaunchFrameBeforeAnyFigure
     EXPECT_EQ(slot == 1 ? g.photony : g.photony2, 184);
     // The small burst round (160, 186) reaches two rows up at most; a figure
     // at (160, 184) would show on row 183.
-    EXPECT_EQ(platform::lit_pixel(160, 186), 2);
+    EXPECT_EQ(drawtest::lit_pixel(160, 186), 2);
     for (int x = 150; x <= 170; ++x) {
-      EXPECT_EQ(platform::lit_pixel(x, 183), 0) << x;
+      EXPECT_EQ(drawtest::lit_pixel(x, 183), 0) << x;
       for (int y = 176; y <= 196; ++y) EXPECT_EQ(platform::pixel(x, y), 0) << x << ", " << y;
     }
   }

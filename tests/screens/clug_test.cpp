@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/video.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/video.h"
 #include "screens/texts.h"
 #include "tests/draw/screen.h"
 #include "tests/screens/wording.h"

@@ -7,9 +7,11 @@
 
 #include "draw/plotter.h"
 #include "draw/sprites.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/video.h"
+#include "platform/run/script.h"
 #include "tests/draw/screen.h"
 #include "tests/screens/wording.h"
 

@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 #include "game/loop.h"
-#include "platform/platform.h"
+#include "platform/pc/machine.h"
+#include "platform/run/run.h"
 
 namespace harness {
 

@@ -1,8 +1,0 @@
-// The program's entry: the platform owns the command line and the machine,
-// and runs the game on it.
-#include "game/loop.h"
-#include "platform/platform.h"
-
-int main(int argc, char** argv) {
-  return platform::run(argc, argv, gridfall);
-}

@@ -1,0 +1,9 @@
+#include "platform/hosts/headless.h"
+
+namespace platform {
+
+std::unique_ptr<host> open_headless(const options&, std::string&) {
+  return std::make_unique<host>();
+}
+
+} // namespace platform

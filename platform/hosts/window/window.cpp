@@ -1,0 +1,351 @@
+// The window host. The game runs on the emulated PC's clock (platform/pc/pace.h):
+// at every sync point the host sleeps until the real clock has caught up,
+// reading the window's events meanwhile, so that keys go into the keyboard
+// buffer the moment they come. The display refreshes as a CRT does
+// (platform/hosts/shared/refresh.h); the window is drawn again only when that
+// picture or the window itself changed.
+#include "platform/hosts/window/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+#include "platform/hosts/shared/fit.h"
+#include "platform/hosts/shared/refresh.h"
+#include "platform/hosts/window/display.h"
+#include "platform/hosts/window/keys.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/pace.h"
+#include "platform/pc/video.h"
+#include "platform/run/numbers.h"
+#include "platform/run/png.h"
+
+namespace platform {
+
+namespace {
+
+using clock = pace::clock;
+
+// The longest that a wait sleeps before it looks for a signal again.
+constexpr auto signal_look = std::chrono::milliseconds(50);
+// The default window.
+constexpr int default_width = 960, default_height = 720;
+
+volatile std::sig_atomic_t caught_signal = 0;
+extern "C" void on_signal(int number) {
+  caught_signal = number;
+}
+
+class window_host;
+window_host* open_window_host = nullptr;
+
+class window_host : public host {
+public:
+  window_host(const options& opts, SDL_Window* window, std::unique_ptr<display> shown)
+      : window_(window), display_(std::move(shown)),
+        clock_(opts.cpu, opts.fast && opts.replay.has_value()), replaying_(opts.replay),
+        started_(clock::now()) {
+    refresh_start(refresh_, started_);
+    caught_signal = 0;
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &old_int_);
+    sigaction(SIGTERM, &action, &old_term_);
+    open_window_host = this;
+  }
+
+  ~window_host() override { close(); }
+
+  void sync() override {
+    if (!window_) return;
+    wait(clock_.work(), false);
+  }
+
+  void pause(unsigned milliseconds) override {
+    if (!window_) return;
+    wait(clock_.pause(milliseconds), false);
+  }
+
+  bool wait_key() override {
+    if (!window_) return false;
+    wait(std::nullopt, true);
+    clock_.idle();
+    return true;
+  }
+
+  void text_mode() override { close(); }
+
+  void finished(long frames) override {
+    if (!clock_.is_virtual()) return;
+    double seconds = std::chrono::duration<double>(clock::now() - started_).count();
+    std::fprintf(stderr, "gridfall: %ld frames in %.2f s, %.0f frames per second\n", frames,
+                 seconds, seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
+  }
+
+  std::optional<window_picture> read_back() {
+    if (!window_) return std::nullopt;
+    return display_->read_back(refresh_.shown);
+  }
+
+  std::uint32_t id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
+private:
+  // Reads events and keeps the display until `until` has come (a moment of
+  // the emulated machine) or, `for_key`, until a key is in the buffer.
+  void wait(std::optional<clock::time_point> until, bool for_key) {
+    if (clock_.is_virtual()) {
+      // As fast as it goes: the window is looked after only as often as it
+      // refreshes.
+      if (clock::now() < refresh_.next && !for_key) return;
+      until = clock::now();
+    }
+    for (;;) {
+      pump();
+      auto now = clock::now();
+      refresh(now);
+      if (for_key && key_waiting()) return;
+      if (until && now >= *until) return;
+      auto wake = now + signal_look;
+      if (refresh_pending(refresh_)) wake = std::min(wake, refresh_.next);
+      if (until) wake = std::min(wake, *until);
+      auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<decltype(ms)>(ms, 0)));
+    }
+  }
+
+  void refresh(clock::time_point now) {
+    if (refresh_if_due(refresh_, now)) dirty_ = true;
+    if (dirty_ || whole_) {
+      display_->show(refresh_.shown, whole_);
+      refresh_.changed.reset();
+      dirty_ = whole_ = false;
+    }
+  }
+
+  void pump() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+    if (caught_signal != 0) throw run_stopped{128 + caught_signal};
+  }
+
+  void handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+      throw run_stopped{0};
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw run_stopped{0};
+      whole_ = true; // shown, uncovered, resized, ...: all of it drawn again
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      display_->device_reset();
+      whole_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      whole_ = true;
+      break;
+    case SDL_KEYDOWN:
+      key_down(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      // Alt with a letter has given its key already; the system may still
+      // type the letter.
+      if (std::exchange(alt_letter_, false)) break;
+      for (std::uint16_t code : text_codes(event.text.text)) deliver(code);
+      break;
+    default:
+      break;
+    }
+  }
+
+  void key_down(const SDL_KeyboardEvent& key) {
+    SDL_Keycode sym = key.keysym.sym;
+    bool alt = key.keysym.mod & KMOD_ALT;
+    // The platform's own keys never reach the game.
+    if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt)) {
+      if (!key.repeat) toggle_fullscreen();
+      return;
+    }
+    if (sym == SDLK_F12) {
+      if (!key.repeat) screenshot();
+      return;
+    }
+    auto code = key_press_code(sym, key.keysym.mod);
+    alt_letter_ = alt && code && (*code & 0xFF) == 0 && sym >= SDLK_a && sym <= SDLK_z;
+    if (code) deliver(*code);
+  }
+
+  // A key for the keyboard buffer; while a replay is watched, its own keys
+  // play and the live ones are let go.
+  void deliver(std::uint16_t code) {
+    if (!replaying_) key_push(code);
+  }
+
+  void toggle_fullscreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    whole_ = true;
+  }
+
+  // The shown picture as a PNG in the current folder, named after the moment,
+  // never over a file that is there.
+  void screenshot() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "gridfall-%Y%m%d-%H%M%S", &local);
+    for (int n = 1; n < 1000; ++n) {
+      std::string name = stamp;
+      if (n > 1) name += '-' + std::to_string(n);
+      name += ".png";
+      int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd >= 0) ::close(fd);
+      if (fd >= 0 && write_png(name, refresh_.shown)) {
+        std::fprintf(stderr, "gridfall: saved %s\n", name.c_str());
+      } else {
+        std::fprintf(stderr, "gridfall: cannot write %s\n", name.c_str());
+      }
+      return;
+    }
+  }
+
+  void close() {
+    if (!window_) return;
+    sigaction(SIGINT, &old_int_, nullptr);
+    sigaction(SIGTERM, &old_term_, nullptr);
+    display_.reset();
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    window_ = nullptr;
+    if (open_window_host == this) open_window_host = nullptr;
+  }
+
+  SDL_Window* window_;
+  std::unique_ptr<display> display_;
+  pace clock_;
+  bool replaying_;
+  clock::time_point started_;
+  // What the window shows.
+  screen_refresh refresh_;
+  // The picture has changed; the window has changed, so all is drawn anew.
+  bool dirty_ = false, whole_ = true;
+  // The last key press was Alt with a letter, whose text is not a key.
+  bool alt_letter_ = false;
+  struct sigaction old_int_ {
+  }, old_term_{};
+};
+
+// The window's size: --scale, or the default shrunk to fit the screen.
+void window_size(const options& opts, int& width, int& height) {
+  if (opts.scale > 0) {
+    width = logical_width * opts.scale;
+    height = logical_height * opts.scale;
+    return;
+  }
+  width = default_width;
+  height = default_height;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  if (usable.w >= width && usable.h >= height) return;
+  height = std::min(usable.h, usable.w * 3 / 4);
+  if (opts.integer_scale) height = std::max(1, height / logical_height) * logical_height;
+  height = std::max(height, logical_height);
+  width = height * 4 / 3;
+}
+
+// A window on the display that the environment names; SDL would otherwise
+// fall back to a window that nobody sees. SDL_VIDEODRIVER still chooses.
+bool choose_video_driver(std::string& why) {
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) return true;
+  std::string drivers;
+  for (auto [variable, driver] : {std::pair{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    // Wayland finds a display that is not a path in XDG_RUNTIME_DIR.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (driver == std::string("wayland") && *value != '/' && !(runtime && *runtime)) continue;
+    drivers += std::string(drivers.empty() ? "" : ",") + driver;
+  }
+  if (drivers.empty()) {
+    why = "no display (DISPLAY and WAYLAND_DISPLAY name none)";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  return true;
+}
+
+} // namespace
+
+std::vector<option_row> window_option_rows() {
+  using fault = std::optional<std::string>;
+  return {
+      {"--scale", "N", "open the window at N times 320 x 240",
+       [](options& o, std::string_view value) -> fault {
+         std::string why;
+         auto number = whole_number(value, 1, 16, why);
+         if (!number) return why + " (a whole number from 1 to 16)";
+         o.scale = static_cast<int>(*number);
+         return std::nullopt;
+       }},
+      {"--integer-scale", "", "scale the picture by whole pixels only",
+       [](options& o, std::string_view) -> fault {
+         o.integer_scale = true;
+         return std::nullopt;
+       }},
+      {"--fullscreen", "", "start full-screen (Alt+Enter or F11 toggles)",
+       [](options& o, std::string_view) -> fault {
+         o.fullscreen = true;
+         return std::nullopt;
+       }},
+  };
+}
+
+std::unique_ptr<host> open_window(const options& opts, std::string& why) {
+  // The host looks after SIGINT and SIGTERM itself, to close the window first.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  auto fail = [&](const std::string& what) {
+    why = "cannot open a window: " + what;
+    SDL_Quit();
+    return nullptr;
+  };
+  if (!choose_video_driver(why)) return fail(why);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+  int width = 0, height = 0;
+  window_size(opts, width, height);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | (opts.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_Window* window = SDL_CreateWindow("Gridfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        width, height, flags);
+  if (!window) return fail(std::string("no window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window, logical_width, logical_height);
+  auto shown = make_display(window, opts.integer_scale, why);
+  if (!shown) {
+    SDL_DestroyWindow(window);
+    return fail(why);
+  }
+  SDL_StartTextInput();
+  return std::make_unique<window_host>(opts, window, std::move(shown));
+}
+
+std::optional<window_picture> window_read_back() {
+  if (!open_window_host) return std::nullopt;
+  return open_window_host->read_back();
+}
+
+std::uint32_t window_id() {
+  return open_window_host ? open_window_host->id() : 0;
+}
+
+} // namespace platform

@@ -1,0 +1,32 @@
+// The window host: the game in a window of its own (SDL2), at the pace of the
+// emulated PC (platform/pc/pace.h), shown as a CGA monitor would have shown
+// it. Besides its opener and options, what is declared here is for its tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pc/machine.h"
+#include "platform/run/options.h"
+
+namespace platform {
+
+std::unique_ptr<host> open_window(const options& opts, std::string& why);
+std::vector<option_row> window_option_rows();
+
+// What the open window shows, read back from its renderer, the black bars
+// included: 0xRRGGBB a pixel, row by row.
+struct window_picture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+std::optional<window_picture> window_read_back();
+
+// SDL's id of the open window; 0 when none is open.
+std::uint32_t window_id();
+
+} // namespace platform

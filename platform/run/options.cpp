@@ -1,0 +1,160 @@
+#include "platform/run/options.h"
+
+#include "platform/hosts/hosts.h"
+#include "platform/run/numbers.h"
+
+namespace platform {
+
+namespace {
+
+using fault = std::optional<std::string>;
+
+fault set_file(std::optional<std::string>& slot, std::string_view value) {
+  if (value.empty()) return "is not a file name";
+  slot = std::string(value);
+  return std::nullopt;
+}
+
+fault set_shot(options& o, std::string_view value) {
+  const std::string form = " (frame:N=FILE or wait:N=FILE, N 1 or more)";
+  auto colon = value.find(':'), eq = value.find('=');
+  if (colon == std::string_view::npos || eq == std::string_view::npos || colon > eq ||
+      eq + 1 == value.size())
+    return "is not a shot" + form;
+  std::string_view when = value.substr(0, colon);
+  if (when != "frame" && when != "wait") return "is not a shot" + form;
+  std::string why;
+  auto number = whole_number(value.substr(colon + 1, eq - colon - 1), 1, 1'000'000'000, why);
+  if (!number) return "has a number that " + why + form;
+  o.shots.push_back({when == "wait", *number, std::string(value.substr(eq + 1))});
+  return std::nullopt;
+}
+
+fault set_cpu(options& o, std::string_view value) {
+  if (value == "max") {
+    o.cpu = 0;
+    return std::nullopt;
+  }
+  std::string why;
+  auto factor = decimal_number(value, 0.01, 1000, why);
+  if (!factor) return why + " (a factor from 0.01 to 1000, or max)";
+  o.cpu = *factor;
+  return std::nullopt;
+}
+
+std::vector<option_row> run_rows() {
+  std::string names;
+  for (const auto& kind : host_kinds()) {
+    if (kind.open) names += std::string(names.empty() ? "" : "|") + std::string(kind.name);
+  }
+  return {
+      {"--host", "auto|" + names, "where the game is shown (default auto)",
+       [names](options& o, std::string_view value) -> fault {
+         if (value == "auto") {
+           o.host = "auto";
+           return std::nullopt;
+         }
+         for (const auto& kind : host_kinds()) {
+           if (kind.name != value) continue;
+           o.host = std::string(value);
+           return std::nullopt;
+         }
+         return "is not a host (auto|" + names + ")";
+       }},
+      {"--replay", "FILE", "take the keys and the clock's seed from a key script",
+       [](options& o, std::string_view v) { return set_file(o.replay, v); }},
+      {"--record", "FILE", "write the run's seed and keys as a key script",
+       [](options& o, std::string_view v) { return set_file(o.record, v); }},
+      {"--trace", "FILE", "write the game's variables at the end of every frame (JSON lines)",
+       [](options& o, std::string_view v) { return set_file(o.trace, v); }},
+      {"--shot", "WHEN=FILE", "save the picture as PNG; WHEN is frame:N or wait:N (repeatable)",
+       set_shot},
+      {"--cpu", "FACTOR|max", "run the emulated PC FACTOR times faster; max: no emulation",
+       set_cpu},
+      {"--fast", "", "with --replay: run on the virtual clock as fast as it goes",
+       [](options& o, std::string_view) -> fault {
+         o.fast = true;
+         return std::nullopt;
+       }},
+  };
+}
+
+} // namespace
+
+std::vector<option_row> option_table() {
+  auto rows = run_rows();
+  for (const auto& kind : host_kinds()) {
+    if (kind.open && kind.rows) {
+      for (auto& row : kind.rows()) rows.push_back(std::move(row));
+    }
+  }
+  rows.push_back({"--help", "", "show this and exit", nullptr});
+  return rows;
+}
+
+std::string usage() {
+  std::string text = "usage: gridfall [OPTIONS]\n";
+  for (const auto& row : option_table()) {
+    std::string left = "  " + row.name + (row.form.empty() ? "" : " " + row.form);
+    if (left.size() < 23)
+      left.resize(23, ' ');
+    else
+      left += "  ";
+    text += left + row.help + "\n";
+  }
+  return text;
+}
+
+std::optional<options> parse_options(int argc, char** argv, std::string& error) {
+  auto table = option_table();
+  options opts;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view word = argv[i];
+    std::string_view name = word, value;
+    bool inline_value = false;
+    if (auto eq = word.find('='); word.starts_with("--") && eq != std::string_view::npos) {
+      name = word.substr(0, eq);
+      value = word.substr(eq + 1);
+      inline_value = true;
+    }
+    const option_row* row = nullptr;
+    for (const auto& candidate : table) {
+      if (candidate.name == name) row = &candidate;
+    }
+    if (!row) {
+      error = word.starts_with("-") ? "unknown option " + std::string(name)
+                                    : "unexpected argument '" + std::string(word) + "'";
+      return std::nullopt;
+    }
+    if (row->form.empty() && inline_value) {
+      error = "option " + row->name + " takes no value";
+      return std::nullopt;
+    }
+    if (!row->form.empty() && !inline_value) {
+      if (i + 1 >= argc) {
+        error = "option " + row->name + " needs a value";
+        return std::nullopt;
+      }
+      value = argv[++i];
+    }
+    if (!row->set) { // --help
+      error.clear();
+      return std::nullopt;
+    }
+    if (auto wrong = row->set(opts, value)) {
+      error = "option " + row->name + ": '" + std::string(value) + "' " + *wrong;
+      return std::nullopt;
+    }
+  }
+  if (opts.host == "headless" && !opts.replay) {
+    error = "--host headless needs --replay FILE";
+    return std::nullopt;
+  }
+  if (opts.fast && !opts.replay) {
+    error = "--fast needs --replay FILE";
+    return std::nullopt;
+  }
+  return opts;
+}
+
+} // namespace platform

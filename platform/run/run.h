@@ -1,0 +1,11 @@
+// A run of the program: the command line, the key script, the host and the
+// outputs, set up around one call of the game.
+#pragma once
+
+namespace platform {
+
+// Runs `game` under the options of the command line and returns the exit
+// status. The options are the platform's own; the game reads none.
+int run(int argc, char** argv, void (*game)());
+
+} // namespace platform

@@ -1,0 +1,38 @@
+// Key scripts: the keys of a run, each with the frame before whose key test
+// it enters the keyboard buffer, and the seed that stands for the clock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct scripted_key {
+  long frame;
+  std::uint16_t code;
+};
+
+struct key_script {
+  unsigned seed = 0;
+  std::vector<scripted_key> keys;
+  std::optional<long> end; // the run stops when this frame would begin
+};
+
+// Reads a script; on an error, `error` names the file, the line and the fault.
+std::optional<key_script> parse_script(const std::string& text, const std::string& name,
+                                       std::string& error);
+std::optional<key_script> load_script(const std::string& file, std::string& error);
+
+// The code of a key by its name in a script: esc, enter, space, tab,
+// backspace, up, down, left, right, home, end, pgup, pgdn, ins, del, f1 to
+// f10 (any case), one printable character, or 0x with 1 to 4 hex digits.
+std::optional<std::uint16_t> key_code(std::string_view name);
+
+// How a script names a code: its name or character where it has one whose
+// code it is, else 0x and four hex digits.
+std::string key_name(std::uint16_t code);
+
+} // namespace platform

@@ -1,0 +1,243 @@
+// The program in a real window: an X server of the test's own (Xvfb, which
+// keeps its screen in a file), keys typed with xdotool as a person would type
+// them, the picture read from the screen.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/hosts/window/support.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using window_test::child;
+using window_test::palette;
+
+bool on_path(const std::string& program) {
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  std::stringstream folders(path);
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// An X server on a display number that it finds free itself.
+struct x_server {
+  std::string display, screen_file;
+  std::unique_ptr<child> server;
+
+  explicit x_server(const std::string& folder) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    server = std::make_unique<child>(std::vector<std::string>{
+        "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen",
+        "0", "1280x1024x24", "-fbdir", folder});
+    close(fds[1]);
+    std::string number;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char c;
+      if (read(fds[0], &c, 1) != 1) break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) return;
+    display = ":" + number.substr(0, number.find('\n'));
+    screen_file = folder + "/Xvfb_screen0";
+  }
+  ~x_server() {
+    if (server && server->running()) {
+      kill(server->pid, SIGTERM);
+      server->finish();
+    }
+  }
+};
+
+// The screen as Xvfb keeps it: an XWD file of 32-bit pixels.
+struct screen {
+  int width = 0, height = 0, line = 0;
+  std::string bytes;
+  std::size_t start = 0;
+
+  static std::optional<screen> read(const std::string& file) {
+    screen s;
+    s.bytes = window_test::slurp(file);
+    if (s.bytes.size() < 100) return std::nullopt;
+    auto word = [&](int at) {
+      std::uint32_t v = 0;
+      for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(s.bytes[at + i]);
+      return v;
+    };
+    if (word(44) != 32) return std::nullopt; // bits per pixel
+    s.width = static_cast<int>(word(16));
+    s.height = static_cast<int>(word(20));
+    s.line = static_cast<int>(word(48));
+    s.start = word(0) + word(76) * 12; // the header, then the colour map
+    if (s.bytes.size() < s.start + static_cast<std::size_t>(s.line) * s.height) return std::nullopt;
+    return s;
+  }
+  std::uint32_t at(int x, int y) const {
+    const char* p = bytes.data() + start + static_cast<std::size_t>(y) * line + x * 4;
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(p[2]) << 16 |
+                                      static_cast<unsigned char>(p[1]) << 8 |
+                                      static_cast<unsigned char>(p[0]));
+  }
+};
+
+struct geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// How many pixels of the window at `where` differ from `picture` (320 x 200)
+// shown over the whole window; pixels whose centre lies within a quarter
+// pixel of the edge of a picture pixel may go either way. Most are compared.
+int differences(const screen& s, const geometry& where, const window_test::image& picture) {
+  double sx = where.width / 320.0, sy = where.height / 200.0;
+  int wrong = 0, compared = 0;
+  for (int y = 0; y < where.height; ++y) {
+    for (int x = 0; x < where.width; ++x) {
+      double px = (x + 0.5) / sx, py = (y + 0.5) / sy;
+      double ex = (px - std::floor(px)) * sx, ey = (py - std::floor(py)) * sy;
+      if (ex < 0.25 || ex > sx - 0.25 || ey < 0.25 || ey > sy - 0.25) continue;
+      ++compared;
+      wrong +=
+          s.at(where.x + x, where.y + y) != picture.at(static_cast<int>(px), static_cast<int>(py));
+    }
+  }
+  return compared > where.width * where.height / 2 ? wrong : -1;
+}
+
+class WindowOnX : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    folder_ = harness::temp_file("x");
+    std::filesystem::create_directories(folder_);
+    x_ = std::make_unique<x_server>(folder_);
+    ASSERT_FALSE(x_->display.empty()) << "Xvfb did not start";
+  }
+  void TearDown() override { x_.reset(); }
+
+  // Runs xdotool on the test's display and gives what it printed.
+  std::string xdotool(std::vector<std::string> words) {
+    words.insert(words.begin(), "xdotool");
+    std::string out = harness::temp_file("xdotool.out");
+    child tool(words, {"DISPLAY=" + x_->display}, {}, out);
+    EXPECT_EQ(tool.finish(), 0) << words[1];
+    return window_test::slurp(out);
+  }
+
+  // Starts the program in a window on the test's display and waits for its
+  // title screen; `title` gets the title's picture.
+  std::unique_ptr<child> start(std::vector<std::string> options, std::vector<std::string> env) {
+    title_ = folder_ + "/title.png";
+    err_ = folder_ + "/err";
+    std::filesystem::remove(title_);
+    options.insert(options.begin(),
+                   {GRIDFALL_EXE, "--host", "window", "--shot", "wait:1=" + title_});
+    env.push_back("DISPLAY=" + x_->display);
+    env.push_back(window_test::no_leak_check());
+    auto game = std::make_unique<child>(
+        options, env,
+        std::vector<std::string>{"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"},
+        "/dev/null", err_, folder_);
+    window_test::eventually([&] { return std::filesystem::exists(title_) || !game->running(); });
+    return game;
+  }
+
+  // The window's id and place on the screen.
+  std::string find_window(geometry& where) {
+    std::string id = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Gridfall$"});
+    id = id.substr(0, id.find('\n'));
+    std::map<std::string, int> shape;
+    std::stringstream lines(xdotool({"getwindowgeometry", "--shell", id}));
+    for (std::string line; std::getline(lines, line);) {
+      auto eq = line.find('=');
+      if (eq != std::string::npos) shape[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    where = {shape["X"], shape["Y"], shape["WIDTH"], shape["HEIGHT"]};
+    return id;
+  }
+
+  // Whether the screen comes to show the title's picture over the whole
+  // window: three times its width and 3.6 times its height, in the CGA
+  // colours.
+  void expect_title_shown(const geometry& where) {
+    auto picture = window_test::read_png(title_);
+    ASSERT_TRUE(picture);
+    int wrong = -1;
+    bool shown = window_test::eventually([&] {
+      auto s = screen::read(x_->screen_file);
+      if (!s || where.x + where.width > s->width || where.y + where.height > s->height)
+        return false;
+      wrong = differences(*s, where, *picture);
+      return wrong == 0;
+    });
+    EXPECT_TRUE(shown) << wrong << " pixels differ";
+  }
+
+  std::string folder_, title_, err_;
+  std::unique_ptr<x_server> x_;
+};
+
+TEST_F(WindowOnX, APersonTypingIntoTheWindowPlaysAndTheRecordingReplays) {
+  std::string record = folder_ + "/keys.txt", trace = folder_ + "/live.jsonl";
+  auto game = start({"--record", record, "--trace", trace}, {});
+  ASSERT_TRUE(game->running()) << window_test::slurp(err_);
+  geometry where;
+  std::string id = find_window(where);
+  ASSERT_FALSE(id.empty());
+  // The default window, 4 : 3.
+  EXPECT_EQ(where.width, 960);
+  EXPECT_EQ(where.height, 720);
+  expect_title_shown(where);
+
+  // The title key, speed 2, and keys of the game: j, Shift+j, k with Caps
+  // Lock, Shift+m, the arrows, Space, s, then Esc and the closing key.
+  xdotool({"windowfocus", "--sync", id});
+  xdotool({"key", "--delay", "30", "space", "2", "j", "shift+j", "Caps_Lock", "k", "Caps_Lock",
+           "shift+m", "Left", "Right", "Up", "space", "s", "Escape", "space"});
+  EXPECT_EQ(game->finish(), 0) << window_test::slurp(err_);
+
+  auto live = harness::read_trace(trace);
+  std::vector<long> keys;
+  for (const auto& frame : live) {
+    long code = frame.at("key");
+    if (code != 0x0332 && (keys.empty() || keys.back() != code)) keys.push_back(code);
+  }
+  EXPECT_EQ(keys, (std::vector<long>{0x246A, 0x244A, 0x254B, 0x324D, 0x4B00, 0x4D00, 0x4800, 0x3920,
+                                     0x1F73, 0x011B}));
+  auto replayed = harness::run(window_test::slurp(record));
+  EXPECT_EQ(replayed.status, 0);
+  EXPECT_EQ(replayed.frames, live);
+}
+
+// What a graphics card's renderer does (here OpenGL in software) shows the
+// same picture; SIGTERM ends it.
+TEST_F(WindowOnX, TheRendererOfAGraphicsCardShowsTheSamePicture) {
+  auto game = start({"--scale", "2"}, {"SDL_RENDER_DRIVER=opengl"});
+  if (!game->running() && window_test::slurp(err_).find("no renderer") != std::string::npos)
+    GTEST_SKIP() << "no OpenGL here: " << window_test::slurp(err_);
+  ASSERT_TRUE(game->running()) << window_test::slurp(err_);
+  geometry where;
+  ASSERT_FALSE(find_window(where).empty());
+  EXPECT_EQ(where.width, 640);
+  EXPECT_EQ(where.height, 480);
+  expect_title_shown(where);
+  kill(game->pid, SIGTERM);
+  EXPECT_EQ(game->finish(), 128 + SIGTERM);
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/pc/font.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/video.h"
+
+using namespace platform;
+
+namespace {
+
+void fill_screen(int colour) {
+  for (int y = 0; y < screen_height; ++y)
+    for (int x = 0; x < screen_width; ++x) {
+      auto& byte = video_memory[video_offset(x, y)];
+      int shift = 2 * (3 - (x & 3));
+      byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | colour << shift);
+    }
+}
+
+std::vector<int> snapshot() {
+  std::vector<int> pixels;
+  for (int y = 0; y < screen_height; ++y)
+    for (int x = 0; x < screen_width; ++x) pixels.push_back(pixel(x, y));
+  return pixels;
+}
+
+// A busy background: the cube's kind of grid in colour 1.
+void grid_screen() {
+  video_reset();
+  for (int y = 0; y < screen_height; ++y)
+    for (int x = 0; x < screen_width; ++x)
+      if (x % 2 == 0 || y % 2 == 0) {
+        auto& byte = video_memory[video_offset(x, y)];
+        byte = static_cast<std::uint8_t>(byte | 1 << 2 * (3 - (x & 3)));
+      }
+}
+
+} // namespace
+
+TEST(Graphics, ClearDeviceBlanksTheWholeScreen) {
+  fill_screen(3);
+  cleardevice();
+  for (int v : snapshot()) ASSERT_EQ(v, 0);
+}
+
+TEST(Graphics, TextSetsOnlyStrokePixelsInTheDrawingColour) {
+  fill_screen(1);
+  setcolor(2);
+  outtextxy(10, 20, "Ag");
+  EXPECT_EQ(getcolor(), 2);
+  for (int y = 0; y < screen_height; ++y)
+    for (int x = 0; x < screen_width; ++x) {
+      int expected = 1;
+      int cell = (x - 10) / 8;
+      if (x >= 10 && x < 26 && y >= 20 && y < 28 &&
+          (glyph("Ag"[cell])[y - 20] & 0x80 >> (x - 10) % 8))
+        expected = 2;
+      ASSERT_EQ(pixel(x, y), expected) << x << "," << y;
+    }
+}
+
+TEST(Graphics, TextAndImagesClipAtEveryEdge) {
+  video_reset();
+  setcolor(3);
+  // Partly and wholly off the screen on every side; nothing wraps to a
+  // neighbouring line and nothing outside the picture is touched.
+  for (auto [x, y] :
+       {std::pair{-12, 5}, {314, 5}, {100, -5}, {100, 196}, {-400, -400}, {32000, 32000}})
+    outtextxy(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), "WWWW");
+  for (int y = 0; y < screen_height; ++y) {
+    EXPECT_EQ(pixel(0, y) != 0 && y >= 13, false) << "text wrapped onto the left edge at " << y;
+  }
+  std::vector<std::uint8_t> image(imagesize(0, 0, 9, 9));
+  getimage(-5, -5, 4, 4, image.data()); // the off-screen part reads as 0
+  video_reset();
+  fill_screen(0);
+  std::vector<std::uint8_t> block(imagesize(0, 0, 19, 19));
+  fill_screen(3);
+  getimage(0, 0, 19, 19, block.data());
+  video_reset();
+  putimage(310, 190, block.data(), 0);
+  putimage(-10, -10, block.data(), 0);
+  for (int y = 0; y < screen_height; ++y)
+    for (int x = 0; x < screen_width; ++x) {
+      bool inside = (x >= 310 && y >= 190) || (x < 10 && y < 10);
+      ASSERT_EQ(pixel(x, y), inside ? 3 : 0) << x << "," << y;
+    }
+}
+
+TEST(Graphics, SavedImagesRestoreExactlyAndFitTheirSize) {
+  grid_screen();
+  setcolor(2);
+  outtextxy(72, 50, "saved");
+  auto before = snapshot();
+  for (auto [l, t, r, b] :
+       {std::array{70, 45, 280, 115}, {250, 30, 298, 78}, {0, 0, 319, 199}, {5, 5, 5, 5}}) {
+    // The buffer is exactly imagesize bytes: the sanitizer sees any overrun.
+    std::vector<std::uint8_t> image(
+        imagesize(static_cast<std::int16_t>(l), static_cast<std::int16_t>(t),
+                  static_cast<std::int16_t>(r), static_cast<std::int16_t>(b)));
+    getimage(static_cast<std::int16_t>(l), static_cast<std::int16_t>(t),
+             static_cast<std::int16_t>(r), static_cast<std::int16_t>(b), image.data());
+    cleardevice();
+    putimage(static_cast<std::int16_t>(l), static_cast<std::int16_t>(t), image.data(), 0);
+    auto after = snapshot();
+    for (int y = 0; y < screen_height; ++y)
+      for (int x = 0; x < screen_width; ++x) {
+        bool inside = x >= l && x <= r && y >= t && y <= b;
+        ASSERT_EQ(after[y * screen_width + x], inside ? before[y * screen_width + x] : 0);
+      }
+    grid_screen();
+    setcolor(2);
+    outtextxy(72, 50, "saved");
+  }
+}
+
+// A disc drawn with circle and floodfill, as a burst is, stays inside the
+// circle's box wherever it stands and whatever lies under it.
+TEST(Graphics, FloodFillNeverLeaksThroughACircle) {
+  for (bool busy : {false, true}) {
+    for (int radius : {1, 2, 3, 5, 10, 17, 40}) {
+      for (auto [x, y] : {std::pair{160, 100},
+                          {0, 0},
+                          {319, 199},
+                          {5, 3},
+                          {315, 100},
+                          {160, 0},
+                          {160, 199},
+                          {2, 197}}) {
+        busy ? grid_screen() : video_reset();
+        auto before = snapshot();
+        setcolor(2);
+        circle(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+               static_cast<std::int16_t>(radius));
+        setfillstyle(1, 2);
+        floodfill(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 2);
+        auto after = snapshot();
+        for (int py = 0; py < screen_height; ++py) {
+          for (int px = 0; px < screen_width; ++px) {
+            bool in_box = std::abs(px - x) <= radius && std::abs(py - y) <= radius;
+            if (in_box) continue;
+            ASSERT_EQ(after[py * screen_width + px], before[py * screen_width + px])
+                << "leak at " << px << "," << py << " from a circle of " << radius << " at " << x
+                << "," << y << (busy ? " over a grid" : "");
+          }
+        }
+        if (radius >= 2) {
+          EXPECT_EQ(pixel(x, y), 2) << radius << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(Graphics, FillErasesTheDiscItDrew) {
+  grid_screen();
+  setcolor(2);
+  circle(100, 100, 10);
+  setfillstyle(1, 2);
+  floodfill(100, 100, 2);
+  setcolor(0);
+  circle(100, 100, 10);
+  setfillstyle(1, 0);
+  floodfill(100, 100, 0);
+  // Every pixel that the disc covered is now the background.
+  for (int y = 90; y <= 110; ++y)
+    for (int x = 90; x <= 110; ++x) EXPECT_NE(pixel(x, y), 2) << x << "," << y;
+  EXPECT_EQ(pixel(100, 100), 0);
+  EXPECT_EQ(pixel(95, 100), 0);
+}
+
+TEST(Graphics, FloodFillCoversTheWholeScreenWithoutRecursion) {
+  video_reset();
+  setfillstyle(1, 3);
+  floodfill(160, 100, 2);
+  for (int v : snapshot()) ASSERT_EQ(v, 3);
+  // A seed on the border colour, or off the screen, paints nothing.
+  setfillstyle(1, 1);
+  floodfill(10, 10, 3);
+  floodfill(-1, 10, 0);
+  floodfill(10, 200, 0);
+  for (int v : snapshot()) ASSERT_EQ(v, 3);
+}
+
+TEST(Graphics, CircleOutlinesAreSymmetricAndRoundOnTheTube) {
+  video_reset();
+  setcolor(1);
+  circle(160, 100, 10);
+  // Ten pixels each way across, five sixths of that (8) up and down.
+  EXPECT_EQ(pixel(170, 100), 1);
+  EXPECT_EQ(pixel(150, 100), 1);
+  EXPECT_EQ(pixel(160, 92), 1);
+  EXPECT_EQ(pixel(160, 108), 1);
+  EXPECT_EQ(pixel(160, 91), 0);
+  for (int y = 80; y <= 120; ++y)
+    for (int x = 140; x <= 180; ++x) {
+      EXPECT_EQ(pixel(x, y), pixel(320 - x, y));
+      EXPECT_EQ(pixel(x, y), pixel(x, 200 - y));
+    }
+}

@@ -12,6 +12,7 @@
 #include "platform/run/outputs.h"
 #include "platform/run/png.h"
 #include "platform/run/script.h"
+#include "platform/run/signals.h"
 
 namespace platform {
 
@@ -57,7 +58,10 @@ bool supply_script_key() {
 
 run_hooks hooks_for(const options& opts) {
   run_hooks h;
-  h.key_test = push_due_keys;
+  h.key_test = [] {
+    stop_if_signalled();
+    push_due_keys();
+  };
   h.wait_begins = [] { take_shots(true, ++s.waits); };
   h.supply_key = supply_script_key;
   if (recording()) h.key_seen = [](std::uint16_t code) { record_key(s.frame, code); };
@@ -69,6 +73,7 @@ run_hooks hooks_for(const options& opts) {
   if (recording())
     h.clock_read = [](std::time_t now) { record_seed(static_cast<unsigned>(now & 0xFFFF)); };
   h.frame_begins = [] {
+    stop_if_signalled();
     ++s.frame;
     if (s.script && s.script->end && s.frame >= *s.script->end) throw run_stopped{0};
   };
@@ -121,6 +126,7 @@ int run(int argc, char** argv, void (*game)()) {
   }
   if (!open_outputs(s.opts.trace, s.opts.record)) return 2;
 
+  catch_stop_signals();
   attach_host(shown.get());
   install_hooks(hooks_for(s.opts));
   // Keys scripted for frame 0 are in the buffer before the title screen.
@@ -136,6 +142,7 @@ int run(int argc, char** argv, void (*game)()) {
   install_hooks({});
   attach_host(nullptr);
   shown.reset();
+  release_stop_signals();
   close_outputs();
   video_tracking = false;
   s = session{};

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +29,7 @@
 #include "platform/pc/video.h"
 #include "platform/run/numbers.h"
 #include "platform/run/png.h"
+#include "platform/run/signals.h"
 
 namespace platform {
 
@@ -42,11 +42,6 @@ constexpr auto signal_look = std::chrono::milliseconds(50);
 // The default window.
 constexpr int default_width = 960, default_height = 720;
 
-volatile std::sig_atomic_t caught_signal = 0;
-extern "C" void on_signal(int number) {
-  caught_signal = number;
-}
-
 class window_host;
 window_host* open_window_host = nullptr;
 
@@ -57,12 +52,6 @@ public:
         clock_(opts.cpu, opts.fast && opts.replay.has_value()), replaying_(opts.replay),
         started_(clock::now()) {
     refresh_start(refresh_, started_);
-    caught_signal = 0;
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &old_int_);
-    sigaction(SIGTERM, &action, &old_term_);
     open_window_host = this;
   }
 
@@ -137,7 +126,7 @@ private:
   void pump() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
-    if (caught_signal != 0) throw run_stopped{128 + caught_signal};
+    stop_if_signalled();
   }
 
   void handle(const SDL_Event& event) {
@@ -224,8 +213,6 @@ private:
 
   void close() {
     if (!window_) return;
-    sigaction(SIGINT, &old_int_, nullptr);
-    sigaction(SIGTERM, &old_term_, nullptr);
     display_.reset();
     SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -244,8 +231,6 @@ private:
   bool dirty_ = false, whole_ = true;
   // The last key press was Alt with a letter, whose text is not a key.
   bool alt_letter_ = false;
-  struct sigaction old_int_ {
-  }, old_term_{};
 };
 
 // The window's size: --scale, or the default shrunk to fit the screen.
@@ -314,7 +299,7 @@ std::vector<option_row> window_option_rows() {
 }
 
 std::unique_ptr<host> open_window(const options& opts, std::string& why) {
-  // The host looks after SIGINT and SIGTERM itself, to close the window first.
+  // The run looks after SIGINT, SIGTERM and SIGHUP, to close the window first.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   auto fail = [&](const std::string& what) {
     why = "cannot open a window: " + what;

@@ -1,5 +1,6 @@
 #include "platform/pc/graphics.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -56,7 +57,10 @@ void initgraph(std::int16_t* driver, std::int16_t* mode, const char*) {
 }
 
 void cleardevice() {
-  for (unsigned i = 0; i < platform::video_size; ++i) platform::video_write(i, 0);
+  // A write of 0 a byte: nothing is lit by it.
+  for (unsigned i = 0; i < platform::video_size; ++i)
+    platform::video_store(i, 0, platform::video_lit[i]);
+  platform::video_charge(platform::video_size);
 }
 
 void setcolor(std::int16_t color) {
@@ -93,46 +97,108 @@ void getimage(std::int16_t left, std::int16_t top, std::int16_t right, std::int1
   std::memcpy(bytes, &header, sizeof header);
   bytes += sizeof header;
   std::memset(bytes, 0, header.height * row_bytes(header.width));
+  std::uint64_t reads = 0;
   for (int j = 0; j < header.height; ++j) {
     std::uint8_t* row = bytes + j * row_bytes(header.width);
+    int y = top + j;
+    if (y < 0 || y >= platform::screen_height) continue;
     for (int i = 0; i < header.width; ++i) {
-      int x = left + i, y = top + j;
-      int colour = on_screen(x, y) ? get_pixel(x, y) : 0;
+      int x = left + i;
+      if (x < 0 || x >= platform::screen_width) continue;
+      int colour = platform::pixel(x, y);
       row[i / 4] = static_cast<std::uint8_t>(row[i / 4] | colour << (2 * (3 - i % 4)));
+      ++reads;
     }
   }
+  // A read a pixel, as the routine's pixel loop makes them.
+  platform::video_charge(reads);
 }
+
+namespace {
+
+// Mixes the image's pixels into what the screen has, as putimage's
+// operation says: 0 copy, 1 xor, 2 or, 3 and, 4 the inverse.
+std::uint8_t mix(std::uint8_t image, std::uint8_t old, int op) {
+  switch (op) {
+  case 1:
+    return image ^ old;
+  case 2:
+    return image | old;
+  case 3:
+    return image & old;
+  case 4:
+    return static_cast<std::uint8_t>(~image);
+  default:
+    return image;
+  }
+}
+
+// Sets the pixels `covered` of a byte of the screen from `image`, as if one
+// pixel after another from the left: each write shows the byte with the
+// pixels before it set, so every pixel of the byte but the first one set shows
+// its old colour in one of them, and the last write shows the byte as it ends.
+void set_pixels(unsigned at, std::uint8_t image, std::uint8_t covered, std::uint8_t first_pixel,
+                int op) {
+  std::uint8_t old = platform::video_memory[at];
+  auto next = static_cast<std::uint8_t>((old & ~covered) | (mix(image, old, op) & covered));
+  std::uint8_t lit = 0;
+  if (platform::video_tracking) {
+    lit =
+        platform::lit_after(platform::lit_after(platform::video_lit[at], old & ~first_pixel), next);
+  }
+  platform::video_store(at, next, lit);
+}
+
+} // namespace
 
 void putimage(std::int16_t left, std::int16_t top, const void* buffer, std::int16_t op) {
   image_header header;
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   std::memcpy(&header, bytes, sizeof header);
   bytes += sizeof header;
+  // The columns of the screen that the image covers.
+  int from = std::max<int>(left, 0);
+  int to = std::min<int>(left + header.width, platform::screen_width) - 1;
+  if (from > to) return;
+  const int row_size = row_bytes(header.width);
+  // The screen's bytes from the one that holds the first column to the one
+  // that holds the last; the image's pixel at the first byte's first pixel,
+  // and how far its pixels lie from the screen's byte boundaries.
+  int start = from & ~3, end = to & ~3, i = start - left, shift = 2 * (i & 3);
+  auto head = static_cast<std::uint8_t>(0xFF >> 2 * (from - start));
+  auto tail = static_cast<std::uint8_t>(0xFF << 2 * (end + 3 - to));
+  const int first_byte = i >> 2;
+  std::uint64_t pixels = 0;
   for (int j = 0; j < header.height; ++j) {
-    const std::uint8_t* row = bytes + j * row_bytes(header.width);
-    for (int i = 0; i < header.width; ++i) {
-      int x = left + i, y = top + j;
-      if (!on_screen(x, y)) continue;
-      int colour = row[i / 4] >> (2 * (3 - i % 4)) & 3;
-      switch (op) {
-      case 1:
-        colour ^= get_pixel(x, y);
-        break;
-      case 2:
-        colour |= get_pixel(x, y);
-        break;
-      case 3:
-        colour &= get_pixel(x, y);
-        break;
-      case 4:
-        colour ^= 3;
-        break;
-      default:
-        break;
-      }
-      put_pixel(x, y, colour);
+    int y = top + j;
+    if (y < 0 || y >= platform::screen_height) continue;
+    // The image's bytes under the screen's, 0 beyond its row, so that four
+    // pixels of the image can be read at any byte of the screen.
+    std::uint8_t row[82] = {};
+    const std::uint8_t* source = bytes + j * row_size;
+    for (int n = 0; n <= (end - start) / 4 + 1; ++n) {
+      int k = first_byte + n;
+      if (k >= 0 && k < row_size) row[n] = source[k];
     }
+    auto four_pixels = [&](int n) {
+      return static_cast<std::uint8_t>((row[n] << 8 | row[n + 1]) << shift >> 8);
+    };
+    unsigned at = platform::video_offset(start, y);
+    int k = 0;
+    if (start == end) {
+      set_pixels(at, four_pixels(k), head & tail,
+                 static_cast<std::uint8_t>(0xC0 >> 2 * (from - start)), op);
+    } else {
+      set_pixels(at, four_pixels(k), head, static_cast<std::uint8_t>(0xC0 >> 2 * (from - start)),
+                 op);
+      for (int x = start + 4; x < end; x += 4) set_pixels(++at, four_pixels(++k), 0xFF, 0xC0, op);
+      set_pixels(++at, four_pixels(++k), tail, 0xC0, op);
+    }
+    pixels += static_cast<std::uint64_t>(to - from + 1);
   }
+  // Each pixel is a read and a write of its byte, and one more read where the
+  // operation mixes in what was there.
+  platform::video_charge(pixels * (op >= 1 && op <= 3 ? 3 : 2));
 }
 
 // The outline of an ellipse that looks round on the PC's screen, whose

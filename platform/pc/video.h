@@ -42,15 +42,31 @@ constexpr std::uint8_t lit_mask(unsigned value) {
   return static_cast<std::uint8_t>(((value | value >> 1) & 0x55) * 3);
 }
 
+// What the refresh would show of a byte after a write of `value`: the pixels
+// that are not 0 replace what it had.
+constexpr std::uint8_t lit_after(std::uint8_t lit, std::uint8_t value) {
+  std::uint8_t mask = lit_mask(value);
+  return static_cast<std::uint8_t>((lit & ~mask) | (value & mask));
+}
+
+// Stores a byte and the refresh tracking that its writes leave, without
+// counting an access: for the graphics library's block routines, which work
+// a byte at a time and charge their accesses with video_charge.
+inline void video_store(unsigned index, std::uint8_t value, std::uint8_t lit) {
+  video_memory[index] = value;
+  if (!video_tracking) return;
+  video_lit[index] = lit;
+  video_touched[index / 64] |= std::uint64_t{1} << (index % 64);
+}
+
+inline void video_charge(std::uint64_t accesses) {
+  video_accesses += accesses;
+}
+
 inline void video_write(unsigned index, std::uint8_t value) {
   ++video_accesses;
   index %= video_size;
-  video_memory[index] = value;
-  if (!video_tracking) return;
-  // Pixels that are not 0 replace what the refresh would show.
-  std::uint8_t lit = lit_mask(value);
-  video_lit[index] = static_cast<std::uint8_t>((video_lit[index] & ~lit) | (value & lit));
-  video_touched[index / 64] |= std::uint64_t{1} << (index % 64);
+  video_store(index, value, video_tracking ? lit_after(video_lit[index], value) : 0);
 }
 
 // A byte of video memory, as seen through a far pointer into segment B800.

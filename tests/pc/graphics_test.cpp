@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/pc/font.h"
@@ -200,4 +201,92 @@ TEST(Graphics, CircleOutlinesAreSymmetricAndRoundOnTheTube) {
       EXPECT_EQ(pixel(x, y), pixel(320 - x, y));
       EXPECT_EQ(pixel(x, y), pixel(x, 200 - y));
     }
+}
+
+// The block routines work a byte at a time; what they leave must be what the
+// same pixels written one at a time, left to right and top to bottom, would
+// leave: the picture, what the next refresh shows, the bytes marked as
+// touched, and the accesses charged to the emulated PC.
+TEST(Graphics, BlockRoutinesLeaveWhatPixelByPixelWritesWould) {
+  struct state {
+    std::vector<std::uint8_t> memory, lit;
+    std::vector<std::uint64_t> touched;
+    std::uint64_t accesses;
+    bool operator==(const state&) const = default;
+  };
+  auto now = [] {
+    return state{{video_memory, video_memory + video_size},
+                 {video_lit, video_lit + video_size},
+                 {std::begin(video_touched), std::end(video_touched)},
+                 video_accesses};
+  };
+  std::mt19937 random(11);
+  auto scramble = [&] {
+    for (int i = 0; i < video_size; ++i) {
+      video_memory[i] = static_cast<std::uint8_t>(random());
+      video_lit[i] = static_cast<std::uint8_t>(random());
+    }
+    std::memset(video_touched, 0, sizeof video_touched);
+  };
+  // One pixel as the library's pixel routines set it: a read, and a write.
+  auto put = [](int x, int y, int colour) {
+    unsigned at = video_offset(x, y);
+    int shift = 2 * (3 - (x & 3));
+    auto byte = video_read(at);
+    video_write(at, static_cast<std::uint8_t>((byte & ~(3 << shift)) | colour << shift));
+  };
+  video_tracking = true;
+  for (int round = 0; round < 400; ++round) {
+    int width = 1 + static_cast<int>(random() % 60), height = 1 + static_cast<int>(random() % 9);
+    auto left = static_cast<std::int16_t>(static_cast<int>(random() % 400) - 60);
+    auto top = static_cast<std::int16_t>(static_cast<int>(random() % 240) - 20);
+    auto op = static_cast<std::int16_t>(random() % 5);
+    scramble();
+    std::vector<std::uint8_t> image(imagesize(0, 0, static_cast<std::int16_t>(width - 1),
+                                              static_cast<std::int16_t>(height - 1)));
+    getimage(0, 0, static_cast<std::int16_t>(width - 1), static_cast<std::int16_t>(height - 1),
+             image.data());
+    std::vector<int> source; // the image's pixels, row by row
+    for (int j = 0; j < height; ++j)
+      for (int i = 0; i < width; ++i) source.push_back(pixel(i, j));
+    scramble();
+    const state before = now();
+
+    for (int j = 0; j < height; ++j)
+      for (int i = 0; i < width; ++i) {
+        int x = left + i, y = top + j;
+        if (x < 0 || x >= screen_width || y < 0 || y >= screen_height) continue;
+        int colour = source[static_cast<std::size_t>(j * width + i)];
+        int under = pixel(x, y);
+        if (op >= 1 && op <= 3) video_read(video_offset(x, y));
+        colour = op == 1   ? colour ^ under
+                 : op == 2 ? colour | under
+                 : op == 3 ? colour & under
+                 : op == 4 ? colour ^ 3
+                           : colour;
+        put(x, y, colour);
+      }
+    const state want = now();
+
+    std::memcpy(video_memory, before.memory.data(), video_size);
+    std::memcpy(video_lit, before.lit.data(), video_size);
+    std::memset(video_touched, 0, sizeof video_touched);
+    video_accesses = before.accesses;
+    putimage(left, top, image.data(), op);
+    ASSERT_TRUE(now() == want) << "putimage " << width << " x " << height << " at (" << left << ", "
+                               << top << "), operation " << op;
+  }
+
+  scramble();
+  const state before = now();
+  for (unsigned i = 0; i < video_size; ++i) video_write(i, 0);
+  const state want = now();
+  std::memcpy(video_memory, before.memory.data(), video_size);
+  std::memcpy(video_lit, before.lit.data(), video_size);
+  std::memset(video_touched, 0, sizeof video_touched);
+  video_accesses = before.accesses;
+  cleardevice();
+  EXPECT_TRUE(now() == want) << "cleardevice";
+  video_tracking = false;
+  video_reset();
 }

@@ -59,7 +59,7 @@ picture over(picture under, const picture& d, int c) {
   return under;
 }
 
-class burst : public ::testing::Test {
+class Burst : public ::testing::Test {
 protected:
   void SetUp() override {
     platform::video_reset();
@@ -104,7 +104,7 @@ protected:
 };
 
 // The library's circle must close: the disc lies within its radius.
-TEST_F(burst, reference_disc_is_closed_and_round) {
+TEST_F(Burst, ReferenceDiscIsClosedAndRound) {
   for (int rad : {2, 10}) {
     picture d = disc(160, 100, rad);
     int n = 0;
@@ -121,7 +121,7 @@ TEST_F(burst, reference_disc_is_closed_and_round) {
 
 // Fifteen rows or more above the ship's row the disc has radius 10; within
 // 14 rows of it, radius 2.
-TEST_F(burst, radius_follows_the_row) {
+TEST_F(Burst, RadiusFollowsTheRow) {
   struct row_case {
     int y, z, rad;
   };
@@ -130,7 +130,7 @@ TEST_F(burst, radius_follows_the_row) {
   for (const auto& c : cases) check(160, c.y, c.z, c.rad, picture{});
 }
 
-TEST_F(burst, holds_for_the_frame_pause_even_when_it_is_0) {
+TEST_F(Burst, HoldsForTheFramePauseEvenWhenItIs0) {
   for (int pause : {0, 1, 37}) {
     delayt = std::int16_t(pause);
     check(100, 60, 192, 10, picture{});
@@ -138,7 +138,7 @@ TEST_F(burst, holds_for_the_frame_pause_even_when_it_is_0) {
 }
 
 // Stars, a torpedo and the background colour under the disc all go black.
-TEST_F(burst, blacks_out_whatever_lies_under_the_disc) {
+TEST_F(Burst, BlacksOutWhateverLiesUnderTheDisc) {
   picture busy = picture::filled(3);
   check(200, 120, 192, 10, busy);
   picture stars;
@@ -155,7 +155,7 @@ TEST_F(burst, blacks_out_whatever_lies_under_the_disc) {
 
 // Over the cube's grid the disc cuts a clean hole and leaves the rest of the
 // grid as it was, wherever in the cube the torpedo meets it.
-TEST_F(burst, over_the_grid_stays_inside_its_circle) {
+TEST_F(Burst, OverTheGridStaysInsideItsCircle) {
   for (auto [x, y] : {std::pair{160, 124}, std::pair{160, 100}, std::pair{137, 90},
                       std::pair{183, 124}, std::pair{150, 111}}) {
     platform::video_reset();
@@ -169,7 +169,7 @@ TEST_F(burst, over_the_grid_stays_inside_its_circle) {
 
 // Cut off by an edge or a corner of the screen the disc still ends at its
 // circle.
-TEST_F(burst, at_the_screens_edges_stays_inside_its_circle) {
+TEST_F(Burst, AtTheScreensEdgesStaysInsideItsCircle) {
   for (auto [x, y] : {std::pair{5, 3}, std::pair{0, 50}, std::pair{319, 0}, std::pair{314, 120},
                       std::pair{160, 0}, std::pair{1, 177}, std::pair{318, 199}}) {
     check(x, y, 192, y <= 177 ? 10 : 2, picture::filled(1));

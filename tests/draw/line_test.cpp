@@ -54,7 +54,7 @@ std::vector<point> expected_writes(point from, point to, int cx, int cy) {
   return writes;
 }
 
-class line : public ::testing::Test {
+class Line : public ::testing::Test {
 protected:
   void SetUp() override {
     platform::video_reset();
@@ -87,7 +87,7 @@ protected:
   }
 };
 
-TEST_F(line, writes_the_pixels_of_the_known_lines) {
+TEST_F(Line, WritesThePixelsOfTheKnownLines) {
   struct known {
     point from, to;
     std::vector<point> writes;
@@ -110,7 +110,7 @@ TEST_F(line, writes_the_pixels_of_the_known_lines) {
   }
 }
 
-TEST_F(line, column_from_the_ship_to_the_top) {
+TEST_F(Line, ColumnFromTheShipToTheTop) {
   std::vector<point> writes{{270, 175}};
   for (int y = 175; y >= 79; --y) writes.push_back({270, y});
   ASSERT_EQ(98u, writes.size());
@@ -118,7 +118,7 @@ TEST_F(line, column_from_the_ship_to_the_top) {
 }
 
 // Every direction and slope from one start point, short and long.
-TEST_F(line, walks_every_direction_and_slope) {
+TEST_F(Line, WalksEveryDirectionAndSlope) {
   for (int dy = -30; dy <= 30; ++dy)
     for (int dx = -30; dx <= 30; ++dx) check({160, 100}, {160 + dx, 100 + dy});
   for (point to :
@@ -127,7 +127,7 @@ TEST_F(line, walks_every_direction_and_slope) {
 }
 
 // The beam's end points lie far off the screen; those passes draw nothing.
-TEST_F(line, runs_on_off_the_screen) {
+TEST_F(Line, RunsOnOffTheScreen) {
   for (point to : {point{624, -182}, point{320, 90}, point{160, -86}, point{319, 27}, point{0, 186},
                    point{-300, 10}})
     check({160, 185}, to);
@@ -135,7 +135,7 @@ TEST_F(line, runs_on_off_the_screen) {
 }
 
 // The stop square is 45 x 45 around the cube's centre, its edges included.
-TEST_F(line, stops_on_the_first_pixel_within_22_of_the_cube) {
+TEST_F(Line, StopsOnTheFirstPixelWithin22OfTheCube) {
   zemmx = 160;
   zemmy = 100;
   struct stop {
@@ -168,7 +168,7 @@ TEST_F(line, stops_on_the_first_pixel_within_22_of_the_cube) {
 }
 
 // Beams from the ship toward the cube, wherever it hangs, on every slope.
-TEST_F(line, stops_at_the_cube_on_any_slope) {
+TEST_F(Line, StopsAtTheCubeOnAnySlope) {
   const point cubes[] = {{160, 60}, {40, 30}, {300, 150}, {160, 175}, {24, 24}};
   for (auto cube : cubes) {
     zemmx = std::int16_t(cube.x);
@@ -178,14 +178,14 @@ TEST_F(line, stops_at_the_cube_on_any_slope) {
 }
 
 // Without a cube the square lies left of the screen: nothing on it is cut.
-TEST_F(line, no_cube_cuts_nothing_on_the_screen) {
+TEST_F(Line, NoCubeCutsNothingOnTheScreen) {
   check({0, 0}, {0, 199});
   check({319, 22}, {0, 22});
   check({319, 199}, {0, 0});
 }
 
 // Traced again in colour 0 from the same start and end, the beam is gone.
-TEST_F(line, retracing_in_colour_0_erases_the_beam) {
+TEST_F(Line, RetracingInColour0ErasesTheBeam) {
   zemmx = 200;
   zemmy = 50;
   for (point to : {point{320, 90}, point{250, -40}, point{0, 186}, point{161, 0}}) {

@@ -19,7 +19,7 @@ int shift_of(int x) {
   return 2 * (3 - x % 4);
 }
 
-class plotter : public ::testing::Test {
+class Plotter : public ::testing::Test {
 protected:
   void SetUp() override { platform::video_reset(); }
 };
@@ -30,7 +30,7 @@ struct placed {
   int shift;
 };
 
-TEST_F(plotter, puts_a_pixel_into_its_byte_and_bit_pair) {
+TEST_F(Plotter, PutsAPixelIntoItsByteAndBitPair) {
   const placed cases[] = {
       {0, 0, 0, 6},
       {1, 0, 0, 4},
@@ -58,7 +58,7 @@ TEST_F(plotter, puts_a_pixel_into_its_byte_and_bit_pair) {
 
 // Every pixel of the screen, each in a colour of its own pattern, builds the
 // memory image that the layout prescribes.
-TEST_F(plotter, fills_the_whole_memory_in_the_adapters_layout) {
+TEST_F(Plotter, FillsTheWholeMemoryInTheAdaptersLayout) {
   std::array<std::uint8_t, platform::video_size> want{};
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
@@ -72,7 +72,7 @@ TEST_F(plotter, fills_the_whole_memory_in_the_adapters_layout) {
 
 // The new colour replaces the old one, whatever both are, and the byte's other
 // three pixels keep theirs.
-TEST_F(plotter, replaces_one_pixel_and_keeps_the_other_three) {
+TEST_F(Plotter, ReplacesOnePixelAndKeepsTheOtherThree) {
   for (int x = 8; x < 12; ++x)
     for (int old = 0; old < 256; ++old)
       for (int colour = 0; colour < 4; ++colour) {
@@ -84,14 +84,14 @@ TEST_F(plotter, replaces_one_pixel_and_keeps_the_other_three) {
       }
 }
 
-TEST_F(plotter, reads_and_writes_one_byte_per_visible_pixel) {
+TEST_F(Plotter, ReadsAndWritesOneBytePerVisiblePixel) {
   drawtest::write_counter count;
   mp(100, 100, 3);
   mp(101, 100, 0);
   EXPECT_EQ(4u, platform::video_accesses - count.start);
 }
 
-TEST_F(plotter, drops_points_off_the_screen_without_touching_memory) {
+TEST_F(Plotter, DropsPointsOffTheScreenWithoutTouchingMemory) {
   drawtest::fill_screen(2);
   const auto before = drawtest::screen();
   const std::int16_t off[][2] = {{-1, 0},    {320, 0},   {0, -1},     {0, 200},   {-1, 199},
@@ -102,7 +102,7 @@ TEST_F(plotter, drops_points_off_the_screen_without_touching_memory) {
   EXPECT_TRUE(drawtest::screen_is(before));
 }
 
-TEST_F(plotter, erasing_restores_background_and_neighbours) {
+TEST_F(Plotter, ErasingRestoresBackgroundAndNeighbours) {
   platform::video_memory[byte_of(40, 10)] = 0b01'10'11'01;
   mp(41, 10, 3);
   mp(41, 10, 0);

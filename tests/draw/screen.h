@@ -65,8 +65,8 @@ inline void fill_screen(int c) {
   platform::video_refreshed();
 }
 
-// Compares a picture with the expected one and names the first few pixels
-// that differ.
+// Compares the pixels of a picture with the expected one and names the first
+// few that differ.
 inline ::testing::AssertionResult same(const picture& got, const picture& want) {
   if (got.bytes == want.bytes) return ::testing::AssertionSuccess();
   std::ostringstream out;
@@ -75,6 +75,8 @@ inline ::testing::AssertionResult same(const picture& got, const picture& want) 
     for (int x = 0; x < width; ++x)
       if (got.at(x, y) != want.at(x, y) && ++wrong <= 8)
         out << " (" << x << ", " << y << ") is " << got.at(x, y) << " not " << want.at(x, y) << ";";
+  // The bytes between the two halves' 100 lines are never shown.
+  if (wrong == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << wrong << " pixels differ:" << out.str();
 }
 

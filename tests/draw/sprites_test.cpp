@@ -88,22 +88,26 @@ int visible(const figure& f, int x, int y) {
   return n;
 }
 
-class sprites : public ::testing::Test {
+class Sprites : public ::testing::Test {
 protected:
   void SetUp() override { platform::video_reset(); }
 };
 
-TEST_F(sprites, tables_have_the_figures_sizes) {
-  auto distinct = [](const figure& f) {
-    std::set<std::pair<int, int>> s;
-    for (const auto& d : f) s.insert({d.dx, d.dy});
-    return s.size();
+TEST_F(Sprites, EachFigureDrawsItsNumberOfPixels) {
+  auto drawn = [](auto draw) {
+    platform::video_reset();
+    draw();
+    int n = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) n += platform::pixel(x, y) != 0;
+    return n;
   };
-  EXPECT_EQ(48u, distinct(ship()));
-  EXPECT_EQ(40u, distinct(shield_outline(1)));
-  EXPECT_EQ(4u, distinct(crosshair(1)));
-  EXPECT_EQ(5u, distinct(xfigure(1)));
-  EXPECT_EQ(5u, distinct(plusfigure(1)));
+  EXPECT_EQ(drawn([] { enterprise(160, 100, 1, 2, 3); }), 48);
+  EXPECT_EQ(drawn([] { shield(160, 100, 1); }), 40);
+  EXPECT_EQ(drawn([] { cross(160, 100, 3); }), 4);
+  EXPECT_EQ(drawn([] { xtorpedo(160, 100, 2); }), 5);
+  EXPECT_EQ(drawn([] { plustorpedo(160, 100, 2); }), 5);
+  EXPECT_EQ(drawn([] { zemm(160, 100, 1); }), 49 * 49 - 24 * 24);
 }
 
 // Each routine with the colours that pick its figure's groups apart.
@@ -140,7 +144,7 @@ const std::pair<int, int> places[] = {{160, 100}, {318, 100}, {319, 100}, {1, 10
                                       {319, 199}, {160, 197}, {160, 2},   {-3, 50},  {322, 50},
                                       {100, -6},  {100, 205}, {3, 192},   {316, 192}};
 
-TEST_F(sprites, each_figure_writes_exactly_its_pixels_in_its_colours) {
+TEST_F(Sprites, EachFigureWritesExactlyItsPixelsInItsColours) {
   for (const auto& s : all_sprites)
     for (auto [x, y] : places) {
       SCOPED_TRACE(std::string(s.name) + " at (" + std::to_string(x) + ", " + std::to_string(y) +
@@ -156,7 +160,7 @@ TEST_F(sprites, each_figure_writes_exactly_its_pixels_in_its_colours) {
 // Drawn in colour 0 over a screen of colour 3, a figure blacks out its own
 // pixels and nothing else; drawn in its colours over that screen, it leaves
 // every other pixel (the crosshair's centre among them) as it was.
-TEST_F(sprites, each_figure_erases_and_overdraws_only_its_pixels) {
+TEST_F(Sprites, EachFigureErasesAndOverdrawsOnlyItsPixels) {
   for (const auto& s : all_sprites)
     for (auto [x, y] : places) {
       SCOPED_TRACE(std::string(s.name) + " at (" + std::to_string(x) + ", " + std::to_string(y) +
@@ -170,19 +174,19 @@ TEST_F(sprites, each_figure_erases_and_overdraws_only_its_pixels) {
     }
 }
 
-TEST_F(sprites, ship_erased_after_drawing_leaves_a_clean_screen) {
+TEST_F(Sprites, ShipErasedAfterDrawingLeavesACleanScreen) {
   enterprise(200, 150, 1, 2, 3);
   enterprise(200, 150, 0, 0, 0);
   EXPECT_TRUE(drawtest::screen_is(picture{}));
 }
 
-TEST_F(sprites, ship_colours_go_to_their_own_groups) {
+TEST_F(Sprites, ShipColoursGoToTheirOwnGroups) {
   enterprise(50, 60, 3, 1, 2);
   EXPECT_TRUE(drawtest::screen_is(with(picture{}, ship(3, 1, 2), 50, 60)));
 }
 
 // In play the ship stands one row above the shield's centre, inside it.
-TEST_F(sprites, shield_surrounds_the_ship_without_touching_it) {
+TEST_F(Sprites, ShieldSurroundsTheShipWithoutTouchingIt) {
   enterprise(160, 191, 1, 2, 3);
   shield(160, 192, 1);
   auto want = with(with(picture{}, ship(), 160, 191), shield_outline(1), 160, 192);
@@ -193,7 +197,7 @@ TEST_F(sprites, shield_surrounds_the_ship_without_touching_it) {
 
 // A torpedo climbing: plus, X two rows up, plus two more up; each step leaves
 // only the new figure.
-TEST_F(sprites, torpedo_steps_swap_the_figure_two_rows_higher) {
+TEST_F(Sprites, TorpedoStepsSwapTheFigureTwoRowsHigher) {
   for (auto [x, y] : {std::pair{100, 150}, std::pair{0, 1}, std::pair{319, 3}}) {
     SCOPED_TRACE("torpedo at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
     platform::video_reset();
@@ -213,7 +217,7 @@ TEST_F(sprites, torpedo_steps_swap_the_figure_two_rows_higher) {
 
 // The step erases the old figure's pixels only: a star beside the torpedo and
 // one on the plus's place stay put unless the plus covers them.
-TEST_F(sprites, torpedo_step_erases_only_the_old_figure) {
+TEST_F(Sprites, TorpedoStepErasesOnlyTheOldFigure) {
   drawtest::fill_screen(1);
   plustorp(60, 80);
   EXPECT_TRUE(drawtest::screen_is(
@@ -228,7 +232,7 @@ picture grid_on(picture p, int x, int y, int c) {
   return p;
 }
 
-TEST_F(sprites, grid_is_the_cubes_picture) {
+TEST_F(Sprites, GridIsTheCubesPicture) {
   for (auto [x, y] : {std::pair{250, 30}, std::pair{1, 0}, std::pair{136, 24}, std::pair{280, 170},
                       std::pair{-20, -30}}) {
     SCOPED_TRACE("grid at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
@@ -242,7 +246,7 @@ TEST_F(sprites, grid_is_the_cubes_picture) {
   }
 }
 
-TEST_F(sprites, grid_leaves_its_holes_as_they_were) {
+TEST_F(Sprites, GridLeavesItsHolesAsTheyWere) {
   drawtest::fill_screen(3);
   zemm(100, 100, 1);
   EXPECT_TRUE(drawtest::screen_is(grid_on(picture::filled(3), 100, 100, 1)));

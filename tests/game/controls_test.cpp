@@ -19,7 +19,7 @@ namespace {
 // BIOS key codes: scan code high, character low.
 constexpr std::uint16_t left = 0x4B00, right = 0x4D00, f1 = 0x3B00, esc = 0x011B;
 
-struct controls : at_start {};
+struct Controls : at_start {};
 
 // The ship's band at the bottom of the screen, pixel by pixel.
 std::vector<int> band() {
@@ -43,7 +43,7 @@ std::ostream& operator<<(std::ostream& out, const effect& e) {
              << e.sheilds << ", photon " << e.photon << "}";
 }
 
-TEST_F(controls, EachKeyActsByItsCharacterByteFirstAndItsScanCodeOnlyWithout) {
+TEST_F(Controls, EachKeyActsByItsCharacterByteFirstAndItsScanCodeOnlyWithout) {
   struct row {
     const char* what;
     std::uint16_t code;
@@ -92,7 +92,7 @@ TEST_F(controls, EachKeyActsByItsCharacterByteFirstAndItsScanCodeOnlyWithout) {
   }
 }
 
-TEST_F(controls, TakesOneKeyPerFrameAndNothingWithoutAKey) {
+TEST_F(Controls, TakesOneKeyPerFrameAndNothingWithoutAKey) {
   platform::key_push(0x256B); // k
   platform::key_push(0x256B);
   keyphase(g);
@@ -106,7 +106,7 @@ TEST_F(controls, TakesOneKeyPerFrameAndNothingWithoutAKey) {
   EXPECT_EQ(g.key.i, 0x256B);
 }
 
-TEST_F(controls, ShipStopsOnAPressAgainstItsMotionAndNeverGoesFaster) {
+TEST_F(Controls, ShipStopsOnAPressAgainstItsMotionAndNeverGoesFaster) {
   shipstep(g);
   ASSERT_EQ(platform::pixel(160, 187), 3); // the nose's top, drawn at (160, 191)
   press(right);
@@ -130,7 +130,7 @@ TEST_F(controls, ShipStopsOnAPressAgainstItsMotionAndNeverGoesFaster) {
   EXPECT_EQ(g.deltax, 0);
 }
 
-TEST_F(controls, ShipMovesOnePixelAFrameLeavingNothingBehind) {
+TEST_F(Controls, ShipMovesOnePixelAFrameLeavingNothingBehind) {
   for (std::uint16_t key : {left, right}) {
     SCOPED_TRACE(key);
     SetUp();
@@ -147,7 +147,7 @@ TEST_F(controls, ShipMovesOnePixelAFrameLeavingNothingBehind) {
   }
 }
 
-TEST_F(controls, ShipStopsAtItsLimitsDrawnAgainThere) {
+TEST_F(Controls, ShipStopsAtItsLimitsDrawnAgainThere) {
   struct row {
     std::int16_t x;
     std::uint16_t key;
@@ -167,7 +167,7 @@ TEST_F(controls, ShipStopsAtItsLimitsDrawnAgainThere) {
   }
 }
 
-TEST_F(controls, ShieldIsDrawnByTheShipStepAndDroppedByTheKey) {
+TEST_F(Controls, ShieldIsDrawnByTheShipStepAndDroppedByTheKey) {
   press(0x1F73); // s
   EXPECT_EQ(platform::pixel(160, 185), 0) << "nothing is drawn by the key";
   shipstep(g);
@@ -181,7 +181,7 @@ TEST_F(controls, ShieldIsDrawnByTheShipStepAndDroppedByTheKey) {
   EXPECT_EQ(platform::pixel(152, 192), 0);
 }
 
-TEST_F(controls, RaisedShieldMovesWithTheShip) {
+TEST_F(Controls, RaisedShieldMovesWithTheShip) {
   g.sheilds = 9;
   shipstep(g);
   press(right);
@@ -198,7 +198,7 @@ TEST_F(controls, RaisedShieldMovesWithTheShip) {
   EXPECT_EQ(platform::pixel(10, 185), 1);
 }
 
-TEST_F(controls, CrosshairSpeedsUpOnEachPressAndAnyPressAgainstItStopsBoth) {
+TEST_F(Controls, CrosshairSpeedsUpOnEachPressAndAnyPressAgainstItStopsBoth) {
   press(0x256B); // k
   press(0x256B);
   press(0x256B);
@@ -223,7 +223,7 @@ TEST_F(controls, CrosshairSpeedsUpOnEachPressAndAnyPressAgainstItStopsBoth) {
   }
 }
 
-TEST_F(controls, CrosshairIsErasedByItsKeyAndByItsStepAndDrawnEveryFrame) {
+TEST_F(Controls, CrosshairIsErasedByItsKeyAndByItsStepAndDrawnEveryFrame) {
   crosshairstep(g);
   ASSERT_EQ(platform::pixel(158, 50), 3);
   ASSERT_EQ(platform::pixel(160, 48), 3);
@@ -246,7 +246,7 @@ TEST_F(controls, CrosshairIsErasedByItsKeyAndByItsStepAndDrawnEveryFrame) {
   EXPECT_EQ(platform::pixel(0, 51), 3);
 }
 
-TEST_F(controls, CrosshairLimitsClampAndStopBothAxes) {
+TEST_F(Controls, CrosshairLimitsClampAndStopBothAxes) {
   struct row {
     std::int16_t cx, cy, dcx, dcy, want_cx, want_cy, want_dcx, want_dcy;
   };
@@ -282,10 +282,10 @@ TEST_F(controls, CrosshairLimitsClampAndStopBothAxes) {
 }
 
 // The hint window needs its two buffers, as main takes them.
-struct hintwindow_test : controls {
+struct HintWindow : Controls {
   std::vector<std::uint8_t> blank, under;
   void SetUp() override {
-    controls::SetUp();
+    Controls::SetUp();
     blank.resize(imagesize(70, 45, 280, 115));
     under.resize(blank.size());
     getimage(70, 45, 280, 115, blank.data());
@@ -294,7 +294,7 @@ struct hintwindow_test : controls {
   }
 };
 
-TEST_F(hintwindow_test, F1ShowsTheNextPageEatsItsKeyAndPutsThePictureBack) {
+TEST_F(HintWindow, F1ShowsTheNextPageEatsItsKeyAndPutsThePictureBack) {
   // Something under the window, on its edges and just outside it.
   for (int x = 69; x <= 281; ++x)
     for (int y : {44, 45, 80, 115, 116}) mp(x, y, 1 + (x + y) % 3);
@@ -316,7 +316,7 @@ TEST_F(hintwindow_test, F1ShowsTheNextPageEatsItsKeyAndPutsThePictureBack) {
   EXPECT_EQ(after, before);
 }
 
-TEST_F(hintwindow_test, HintPageWaitsForItsKey) {
+TEST_F(HintWindow, HintPageWaitsForItsKey) {
   platform::key_push(f1);
   EXPECT_THROW(keyphase(g), platform::run_stopped);
 }

@@ -3,63 +3,53 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "draw/plotter.h"
 #include "game/loop.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/video.h"
+#include "tests/draw/screen.h"
+#include "tests/game/at_start.h"
 #include "tests/support/harness.h"
 
 namespace {
 
-// The whole screen, pixel by pixel.
-std::vector<int> screen() {
-  std::vector<int> v;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) v.push_back(platform::pixel(x, y));
-  return v;
-}
+using drawtest::picture;
 
 // A game at its start values with the cube's two images. The cube's picture
 // here is a solid square whose corners are marked, so that where it lands
 // shows to the pixel.
-struct cube : ::testing::Test {
-  game g{};
-  std::vector<std::uint8_t> picture, blank;
+struct Cube : at_start {
+  std::vector<std::uint8_t> image, blank;
   void SetUp() override {
-    platform::video_reset();
-    restart(g);
-    picture.resize(imagesize(250, 30, 298, 78));
-    blank.resize(picture.size());
+    at_start::SetUp();
+    image.resize(imagesize(250, 30, 298, 78));
+    blank.resize(image.size());
     getimage(250, 30, 298, 78, blank.data());
     for (int y = 30; y <= 78; ++y)
       for (int x = 250; x <= 298; ++x) mp(x, y, 1);
     mp(250, 30, 2);
     mp(298, 78, 3);
-    getimage(250, 30, 298, 78, picture.data());
+    getimage(250, 30, 298, 78, image.data());
     platform::video_reset();
-    g.zemmpic = picture.data();
+    g.zemmpic = image.data();
     g.zemmpic2 = blank.data();
     g.poofzemm = 400;
   }
-  void TearDown() override {
-    zemmx = -100;
-    zemmy = 0;
-  }
   // The screen with nothing but the cube's picture centred at (x, y).
-  std::vector<int> only_cube_at(int x, int y) {
-    auto keep = screen();
+  picture only_cube_at(int x, int y) {
+    picture keep = drawtest::screen();
     platform::video_reset();
-    putimage(x - 24, y - 24, picture.data(), 0);
-    auto want = screen();
-    for (int yy = 0; yy < 200; ++yy)
-      for (int xx = 0; xx < 320; ++xx) mp(xx, yy, keep[yy * 320 + xx]);
+    putimage(x - 24, y - 24, image.data(), 0);
+    picture want = drawtest::screen();
+    std::memcpy(platform::video_memory, keep.bytes.data(), platform::video_size);
     return want;
   }
 };
 
-TEST_F(cube, EntersPlayUnseenWhenCounterReachesPoofzemm) {
+TEST_F(Cube, EntersPlayUnseenWhenCounterReachesPoofzemm) {
   g.centered = 1;
   g.counter = 399;
   appear(g);
@@ -73,13 +63,13 @@ TEST_F(cube, EntersPlayUnseenWhenCounterReachesPoofzemm) {
   EXPECT_EQ(zemmy, 24);
   EXPECT_EQ(g.centered, 0);
   EXPECT_EQ(g.movezemm, 0);
-  EXPECT_EQ(screen(), std::vector<int>(320 * 200, 0));
+  EXPECT_TRUE(drawtest::screen_is(picture{}));
   g.counter = 401;
   appear(g);
   EXPECT_EQ(zemmx, 24);
 }
 
-TEST_F(cube, FirstDrawnOnTheFifthFrameBlankingTheSquareFirst) {
+TEST_F(Cube, FirstDrawnOnTheFifthFrameBlankingTheSquareFirst) {
   g.counter = 400;
   appear(g);
   mp(0, 5, 3);   // in the blanked square, left of the picture
@@ -97,32 +87,32 @@ TEST_F(cube, FirstDrawnOnTheFifthFrameBlankingTheSquareFirst) {
   EXPECT_EQ(zemmy, 24);
   EXPECT_EQ(g.centered, 0);
   mp(49, 49, 0);
-  EXPECT_EQ(screen(), only_cube_at(25, 24));
+  EXPECT_TRUE(drawtest::screen_is(only_cube_at(25, 24)));
   EXPECT_EQ(platform::pixel(1, 0), 2);
   EXPECT_EQ(platform::pixel(49, 48), 3);
 }
 
-TEST_F(cube, PacedStepMovesThePictureAndTheFramesBetweenLeaveItAlone) {
+TEST_F(Cube, PacedStepMovesThePictureAndTheFramesBetweenLeaveItAlone) {
   zemmx = 150;
   zemmy = 50;
   g.centered = 1;
   g.movezemm = 4;
   g.x = 100;
-  putimage(150 - 24, 50 - 24, picture.data(), 0);
+  putimage(150 - 24, 50 - 24, image.data(), 0);
   cubestep(g);
   EXPECT_EQ(zemmx, 149);
   EXPECT_EQ(zemmy, 51);
-  EXPECT_EQ(screen(), only_cube_at(149, 51)) << "no trace of the old place";
+  EXPECT_TRUE(drawtest::screen_is(only_cube_at(149, 51))) << "no trace of the old place";
   mp(149, 51, 0); // a beam's erase inside the picture stays dark ...
   for (int frame = 1; frame <= 4; ++frame) cubestep(g);
   EXPECT_EQ(platform::pixel(149, 51), 0);
   EXPECT_EQ(zemmx, 149);
   cubestep(g); // ... until the next paced step
   EXPECT_EQ(zemmx, 148);
-  EXPECT_EQ(screen(), only_cube_at(148, 52));
+  EXPECT_TRUE(drawtest::screen_is(only_cube_at(148, 52)));
 }
 
-TEST_F(cube, DriftsRightAlongTheTopUntilTheCentreThenPursues) {
+TEST_F(Cube, DriftsRightAlongTheTopUntilTheCentreThenPursues) {
   struct row {
     std::int16_t shipx, zemmx, zemmy, centered;
     std::int16_t want_x, want_y, want_centered;
@@ -159,11 +149,11 @@ TEST_F(cube, DriftsRightAlongTheTopUntilTheCentreThenPursues) {
     EXPECT_EQ(zemmx, r.want_x);
     EXPECT_EQ(zemmy, r.want_y);
     EXPECT_EQ(g.centered, r.want_centered);
-    EXPECT_EQ(screen(), only_cube_at(r.want_x, r.want_y));
+    EXPECT_TRUE(drawtest::screen_is(only_cube_at(r.want_x, r.want_y)));
   }
 }
 
-TEST_F(cube, LatchesAtTheCentreColumnInEveryFrame) {
+TEST_F(Cube, LatchesAtTheCentreColumnInEveryFrame) {
   zemmx = 160;
   zemmy = 24;
   g.centered = 0;
@@ -172,7 +162,7 @@ TEST_F(cube, LatchesAtTheCentreColumnInEveryFrame) {
   EXPECT_EQ(g.movezemm, 1);
   EXPECT_EQ(g.centered, 1);
   EXPECT_EQ(zemmx, 160);
-  EXPECT_EQ(screen(), std::vector<int>(320 * 200, 0)) << "no paced step, nothing drawn";
+  EXPECT_TRUE(drawtest::screen_is(picture{})) << "no paced step, nothing drawn";
   // Once latched it stays so, off the centre column too.
   zemmx = 120;
   for (int frame = 2; frame <= 5; ++frame) cubestep(g);

@@ -5,6 +5,7 @@
 #include "game/starfield.h"
 #include "platform/pc/dos.h"
 #include "platform/pc/video.h"
+#include "tests/game/at_start.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -12,12 +13,9 @@ namespace {
 // The colour for each draw 0 to 9: three in ten 1, six in ten 3, one in ten 2.
 constexpr std::array<std::int16_t, 10> colour_of_draw = {1, 1, 1, 3, 3, 3, 3, 3, 3, 2};
 
-struct StarfieldStep : ::testing::Test {
-  game g{};
+struct StarfieldStep : at_start {
   void SetUp() override {
-    platform::video_reset();
-    zemmx = -100;
-    zemmy = 0;
+    at_start::SetUp();
     for (auto& s : stars) s = {-7, -7, -7};
   }
 };

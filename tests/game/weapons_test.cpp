@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint16_t space = 0x3920, up = 0x4800;
 
-struct weapons : at_start {
+struct Weapons : at_start {
   bool screen_clear() {
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x)
@@ -24,7 +24,7 @@ struct weapons : at_start {
   }
 };
 
-TEST_F(weapons, PhaserEndPointLiesOnTheLineThroughTheCrosshairBeyondTheBorder) {
+TEST_F(Weapons, PhaserEndPointLiesOnTheLineThroughTheCrosshairBeyondTheBorder) {
   struct row {
     std::int16_t x, cx, cy, endx, endy;
   };
@@ -63,7 +63,7 @@ TEST_F(weapons, PhaserEndPointLiesOnTheLineThroughTheCrosshairBeyondTheBorder) {
   }
 }
 
-TEST_F(weapons, BeamIsDrawnFromTheNoseInColourTwoAndErased) {
+TEST_F(Weapons, BeamIsDrawnFromTheNoseInColourTwoAndErased) {
   press(up); // from (160, 186) straight up through (160, 50)
   EXPECT_TRUE(screen_clear());
   for (int y = 0; y <= 186; ++y) EXPECT_EQ(drawtest::lit_pixel(160, y), 2) << y;
@@ -72,7 +72,7 @@ TEST_F(weapons, BeamIsDrawnFromTheNoseInColourTwoAndErased) {
   EXPECT_EQ(drawtest::lit_pixel(161, 100), 0);
 }
 
-TEST_F(weapons, BeamStopsAtTheCubeAndLeavesItAlone) {
+TEST_F(Weapons, BeamStopsAtTheCubeAndLeavesItAlone) {
   zemmx = 160;
   zemmy = 100;
   g.movezemm = 3;
@@ -86,7 +86,7 @@ TEST_F(weapons, BeamStopsAtTheCubeAndLeavesItAlone) {
   EXPECT_EQ(g.centered, 1);
 }
 
-TEST_F(weapons, TorpedoesTakeTheLowestFreeSlotAtTheNoseBeforeTheShipMoves) {
+TEST_F(Weapons, TorpedoesTakeTheLowestFreeSlotAtTheNoseBeforeTheShipMoves) {
   g.deltax = 1;
   press(space);
   shipstep(g);
@@ -119,7 +119,7 @@ TEST_F(weapons, TorpedoesTakeTheLowestFreeSlotAtTheNoseBeforeTheShipMoves) {
   EXPECT_EQ(g.photon3, 0);
 }
 
-TEST_F(weapons, TorpedoAlternatesItsFiguresClimbingTwoRowsAFrameUntilItLeavesTheTop) {
+TEST_F(Weapons, TorpedoAlternatesItsFiguresClimbingTwoRowsAFrameUntilItLeavesTheTop) {
   press(space); // slot 1: the plus first
   press(space); // slot 2: the X first
   g.photonx2 = 200;
@@ -160,7 +160,7 @@ TEST_F(weapons, TorpedoAlternatesItsFiguresClimbingTwoRowsAFrameUntilItLeavesThe
   EXPECT_EQ(g.photon, 0);
 }
 
-TEST_F(weapons, HitSquareIncludesItsBorder) {
+TEST_F(Weapons, HitSquareIncludesItsBorder) {
   zemmx = 100;
   zemmy = 60;
   struct row {
@@ -182,7 +182,7 @@ TEST_F(weapons, HitSquareIncludesItsBorder) {
   EXPECT_EQ(inzemm(0, 0), 0);
 }
 
-TEST_F(weapons, TorpedoOnTheSquaresBorderBurstsOneColumnFurtherFliesOn) {
+TEST_F(Weapons, TorpedoOnTheSquaresBorderBurstsOneColumnFurtherFliesOn) {
   zemmx = 100;
   zemmy = 60;
   g.movezemm = 2;
@@ -206,7 +206,7 @@ TEST_F(weapons, TorpedoOnTheSquaresBorderBurstsOneColumnFurtherFliesOn) {
   EXPECT_EQ(g.movezemm, 2);
 }
 
-TEST_F(weapons, TorpedoLaunchedUnderTheCubeBurstsInItsLaunchFrameBeforeAnyFigure) {
+TEST_F(Weapons, TorpedoLaunchedUnderTheCubeBurstsInItsLaunchFrameBeforeAnyFigure) {
   // Slot 1 would show the plus first, slot 2 the X.
   for (int slot = 1; slot <= 2; ++slot) {
     SCOPED_TRACE(slot);

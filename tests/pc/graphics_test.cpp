@@ -7,26 +7,11 @@
 #include "platform/pc/font.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/video.h"
+#include "tests/draw/screen.h"
 
 using namespace platform;
 
 namespace {
-
-void fill_screen(int colour) {
-  for (int y = 0; y < screen_height; ++y)
-    for (int x = 0; x < screen_width; ++x) {
-      auto& byte = video_memory[video_offset(x, y)];
-      int shift = 2 * (3 - (x & 3));
-      byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | colour << shift);
-    }
-}
-
-std::vector<int> snapshot() {
-  std::vector<int> pixels;
-  for (int y = 0; y < screen_height; ++y)
-    for (int x = 0; x < screen_width; ++x) pixels.push_back(pixel(x, y));
-  return pixels;
-}
 
 // A busy background: the cube's kind of grid in colour 1.
 void grid_screen() {
@@ -42,13 +27,13 @@ void grid_screen() {
 } // namespace
 
 TEST(Graphics, ClearDeviceBlanksTheWholeScreen) {
-  fill_screen(3);
+  drawtest::fill_screen(3);
   cleardevice();
-  for (int v : snapshot()) ASSERT_EQ(v, 0);
+  EXPECT_TRUE(drawtest::screen_is(drawtest::picture::filled(0)));
 }
 
 TEST(Graphics, TextSetsOnlyStrokePixelsInTheDrawingColour) {
-  fill_screen(1);
+  drawtest::fill_screen(1);
   setcolor(2);
   outtextxy(10, 20, "Ag");
   EXPECT_EQ(getcolor(), 2);
@@ -77,9 +62,9 @@ TEST(Graphics, TextAndImagesClipAtEveryEdge) {
   std::vector<std::uint8_t> image(imagesize(0, 0, 9, 9));
   getimage(-5, -5, 4, 4, image.data()); // the off-screen part reads as 0
   video_reset();
-  fill_screen(0);
+  drawtest::fill_screen(0);
   std::vector<std::uint8_t> block(imagesize(0, 0, 19, 19));
-  fill_screen(3);
+  drawtest::fill_screen(3);
   getimage(0, 0, 19, 19, block.data());
   video_reset();
   putimage(310, 190, block.data(), 0);
@@ -95,7 +80,7 @@ TEST(Graphics, SavedImagesRestoreExactlyAndFitTheirSize) {
   grid_screen();
   setcolor(2);
   outtextxy(72, 50, "saved");
-  auto before = snapshot();
+  auto before = drawtest::screen();
   for (auto [l, t, r, b] :
        {std::array{70, 45, 280, 115}, {250, 30, 298, 78}, {0, 0, 319, 199}, {5, 5, 5, 5}}) {
     // The buffer is exactly imagesize bytes: the sanitizer sees any overrun.
@@ -106,11 +91,11 @@ TEST(Graphics, SavedImagesRestoreExactlyAndFitTheirSize) {
              static_cast<std::int16_t>(r), static_cast<std::int16_t>(b), image.data());
     cleardevice();
     putimage(static_cast<std::int16_t>(l), static_cast<std::int16_t>(t), image.data(), 0);
-    auto after = snapshot();
+    auto after = drawtest::screen();
     for (int y = 0; y < screen_height; ++y)
       for (int x = 0; x < screen_width; ++x) {
         bool inside = x >= l && x <= r && y >= t && y <= b;
-        ASSERT_EQ(after[y * screen_width + x], inside ? before[y * screen_width + x] : 0);
+        ASSERT_EQ(after.at(x, y), inside ? before.at(x, y) : 0);
       }
     grid_screen();
     setcolor(2);
@@ -132,18 +117,18 @@ TEST(Graphics, FloodFillNeverLeaksThroughACircle) {
                           {160, 199},
                           {2, 197}}) {
         busy ? grid_screen() : video_reset();
-        auto before = snapshot();
+        auto before = drawtest::screen();
         setcolor(2);
         circle(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                static_cast<std::int16_t>(radius));
         setfillstyle(1, 2);
         floodfill(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 2);
-        auto after = snapshot();
+        auto after = drawtest::screen();
         for (int py = 0; py < screen_height; ++py) {
           for (int px = 0; px < screen_width; ++px) {
             bool in_box = std::abs(px - x) <= radius && std::abs(py - y) <= radius;
             if (in_box) continue;
-            ASSERT_EQ(after[py * screen_width + px], before[py * screen_width + px])
+            ASSERT_EQ(after.at(px, py), before.at(px, py))
                 << "leak at " << px << "," << py << " from a circle of " << radius << " at " << x
                 << "," << y << (busy ? " over a grid" : "");
           }
@@ -177,13 +162,13 @@ TEST(Graphics, FloodFillCoversTheWholeScreenWithoutRecursion) {
   video_reset();
   setfillstyle(1, 3);
   floodfill(160, 100, 2);
-  for (int v : snapshot()) ASSERT_EQ(v, 3);
+  EXPECT_TRUE(drawtest::screen_is(drawtest::picture::filled(3)));
   // A seed on the border colour, or off the screen, paints nothing.
   setfillstyle(1, 1);
   floodfill(10, 10, 3);
   floodfill(-1, 10, 0);
   floodfill(10, 200, 0);
-  for (int v : snapshot()) ASSERT_EQ(v, 3);
+  EXPECT_TRUE(drawtest::screen_is(drawtest::picture::filled(3)));
 }
 
 TEST(Graphics, CircleOutlinesAreSymmetricAndRoundOnTheTube) {

@@ -26,19 +26,6 @@ picture written(const char* plain, int colour, std::initializer_list<std::pair<i
   return drawtest::screen();
 }
 
-TEST(Scramble, StoresTheTextTurnedRoundWithTheOffsetGrowingByPlace) {
-  // "abc" is stored as c + base, b + base + 1, a + base + 2 and a zero byte.
-  constexpr auto s = texts::scramble("abc");
-  EXPECT_EQ(static_cast<unsigned char>(s[0]), 'c' + texts::base);
-  EXPECT_EQ(static_cast<unsigned char>(s[1]), 'b' + texts::base + 1);
-  EXPECT_EQ(static_cast<unsigned char>(s[2]), 'a' + texts::base + 2);
-  for (std::size_t k = 3; k < s.size(); ++k) EXPECT_EQ(s[k], 0) << k;
-
-  constexpr auto one = texts::scramble("A");
-  EXPECT_EQ(static_cast<unsigned char>(one[0]), 'A' + texts::base);
-  EXPECT_EQ(one[1], 0);
-}
-
 TEST(Scramble, NoPrintableTextThatFitsTheBufferGetsAZeroByte) {
   // The worst cases: a space at the first place (smallest byte) and '~' at
   // the last place of a 79-character text (largest byte, 255).
@@ -50,29 +37,22 @@ TEST(Scramble, NoPrintableTextThatFitsTheBufferGetsAZeroByte) {
   EXPECT_EQ(s[79], 0);
 }
 
-TEST(Scramble, EveryStoredTextUndoesToItsWordingAtItsPlace) {
-  auto all = wording::all();
-  ASSERT_EQ(all.size(), 65u);
-  for (const auto& [plain, kept] : all) {
-    std::string p = plain.plain;
-    std::size_t n = p.size();
-    ASSERT_EQ(n, std::size_t(plain.length)) << p;
-    EXPECT_EQ(kept->x, plain.x) << p;
-    EXPECT_EQ(kept->y, plain.y) << p;
-    EXPECT_EQ(kept->color, plain.color) << p;
-    ASSERT_EQ(std::strlen(kept->stored.data()), n) << p;
-    std::string undone(n, ' ');
-    for (std::size_t k = 0; k < n; ++k)
-      undone[n - 1 - k] = static_cast<char>(static_cast<unsigned char>(kept->stored[k]) -
-                                            texts::base - static_cast<int>(k));
-    EXPECT_EQ(undone, p);
-  }
-}
-
 class Clug : public ::testing::Test {
 protected:
   void SetUp() override { platform::video_reset(); }
 };
+
+TEST_F(Clug, DrawsEveryStoredTextAsItsWordsAtItsPlaceInItsColour) {
+  auto all = wording::all();
+  ASSERT_EQ(all.size(), 65u);
+  for (const auto& [plain, kept] : all) {
+    picture want = written(plain.plain, plain.color, {{plain.x, plain.y}});
+    platform::video_reset();
+    setcolor(kept->color);
+    clug(kept->x, kept->y, kept->stored.data());
+    EXPECT_TRUE(drawtest::screen_is(want)) << plain.plain;
+  }
+}
 
 TEST_F(Clug, DrawsAOneCharacterTextAsThatCharacter) {
   // A one-character text is shifted by the offset alone; '!' and '~' sit next

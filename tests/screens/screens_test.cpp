@@ -19,54 +19,19 @@ namespace {
 
 using drawtest::picture;
 
-// Where a screen's lines go, as the screens' tables give them: the colour set
-// last before the line, the first character's top-left corner and the number
-// of characters.
-struct place {
-  int colour, x, y, n;
-};
-
-// clang-format off
-const std::vector<place> title_places = {
-  {2,  55,   0, 22}, {2,  47,  20, 29}, {1,  25,  35, 31}, {1,  10,  45, 37},
-  {1,  10,  55, 34}, {1,  10,  65, 32}, {1,  10,  75, 34}, {1,  10,  85, 29},
-  {3, 100, 100,  9}, {3,  10, 110, 36}, {3,  37, 119,  1}, {3,  25, 124, 35},
-  {3,  37, 129,  1}, {3,  10, 138, 27}, {3,  10, 148, 35}, {3,  10, 158, 36},
-  {3,  10, 168, 20}, {3,  10, 178, 19}, {1,  55, 192, 22},
-};
-const std::vector<place> speed_places = {
-  {2,  30,   0, 25}, {2,  30,  10, 27}, {2,  10,  30, 25}, {2,  10,  40, 21},
-  {2,  10,  60, 15}, {2,  10,  70, 21}, {2,  10,  80, 20}, {2,  10,  90, 20},
-  {2,  10, 100, 20}, {2,  10, 110, 20}, {2,  10, 120, 11}, {2,  10, 130, 20},
-};
-const std::vector<place> closing_places = {
-  {3,  30,   0, 33}, {3,  10,  10, 37}, {3,  10,  20, 30}, {3,  10,  30, 22},
-  {1,  30,  40, 30}, {1,  10,  50, 37}, {1,  10,  60, 32}, {1,  10,  70, 36},
-  {1,  10,  80, 38}, {2,  85,  95, 15}, {3,  10, 110, 33}, {3,  10, 120, 35},
-  {2,  10, 140, 34}, {2,  30, 150, 32}, {2,  10, 160,  7}, {3, 100, 164, 24},
-  {3, 108, 174, 20}, {1,  55, 190, 21},
-};
-// The hint pages: every page line at x 75 in colour 2, then the last line.
-const std::vector<std::vector<place>> page_places = {
-  {{2, 75, 50, 24}, {2, 75, 60, 22}, {2, 75, 70, 24}},
-  {{2, 75, 50, 12}, {2, 75, 60, 15}, {2, 75, 70, 20}},
-  {{2, 75, 50, 21}, {2, 75, 60, 23}, {2, 75, 70, 19}, {2, 75, 80, 24}},
-  {{2, 75, 50, 21}, {2, 75, 60, 12}},
-};
-const place last_hint_place = {1, 75, 100, 25};
-// The defeat message has no colour of its own: 0 here stands for the one in
-// force.
-const std::vector<place> defeat_places = {{0, 135, 75, 13}, {0, 135, 85, 11}, {0, 135, 95, 9}};
-// clang-format on
-
-// Writes the plain words of `words` at the places with outtextxy.
-void write(const std::vector<place>& places, const std::vector<texts::line>& words) {
-  ASSERT_EQ(places.size(), words.size());
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    const place& p = places[i];
-    ASSERT_EQ(std::strlen(words[i].plain), std::size_t(p.n)) << "line " << i + 1;
-    if (p.colour != 0) setcolor(static_cast<std::int16_t>(p.colour));
-    outtextxy(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y), words[i].plain);
+// Writes the plain words of `lines` at their places with outtextxy, each in
+// its colour, or in the colour in force.
+enum class colours { own, in_force };
+void write(const std::vector<texts::line>& lines, colours c = colours::own) {
+  for (const auto& line : lines) {
+    ASSERT_EQ(std::strlen(line.plain), std::size_t(line.length)) << line.plain;
+    // Every line lies on the screen whole.
+    EXPECT_GE(line.x, 0) << line.plain;
+    EXPECT_LE(line.x + 8 * line.length, 320) << line.plain;
+    EXPECT_GE(line.y, 0) << line.plain;
+    EXPECT_LE(line.y + 8, 200) << line.plain;
+    if (c == colours::own) setcolor(line.color);
+    outtextxy(line.x, line.y, line.plain);
   }
 }
 
@@ -100,12 +65,12 @@ protected:
 };
 
 TEST_F(Screens, TitleClearsDrawsEveryLineAtItsPlaceThenWaits) {
-  write(title_places, wording::of<texts::title>());
+  write(wording::of<texts::title>());
   picture lines = drawtest::screen();
   platform::video_reset();
   ship_with_stars();
   setcolor(3);
-  write(title_places, wording::of<texts::title>());
+  write(wording::of<texts::title>());
   picture want = drawtest::screen();
 
   // The ship and its stars lie clear of every line.
@@ -139,7 +104,7 @@ TEST_F(Screens, TitleTakesOneKeyOfAnyKindAndLeavesTheRest) {
 TEST_F(Screens, SpeedScreenDrawsOverTheCubeAndReturnsAtOnce) {
   zemm(250, 30, 1);
   enterprise(270, 180, 1, 2, 3);
-  write(speed_places, wording::of<texts::speed>());
+  write(wording::of<texts::speed>());
   picture want = drawtest::screen();
 
   platform::video_reset();
@@ -152,7 +117,7 @@ TEST_F(Screens, SpeedScreenDrawsOverTheCubeAndReturnsAtOnce) {
 
 TEST_F(Screens, SpeedScreenOnAClearedScreenShowsTheShipAndTheTextsAlone) {
   enterprise(270, 180, 1, 2, 3);
-  write(speed_places, wording::of<texts::speed>());
+  write(wording::of<texts::speed>());
   picture want = drawtest::screen();
   platform::video_reset();
   speedscreen();
@@ -188,10 +153,10 @@ TEST_F(Screens, HintPageDrawsItsLinesAndTheLastLineOverTheWindowAndTakesOneKey) 
     SCOPED_TRACE(e.t);
     busy_screen();
     if (e.page >= 0) {
-      ASSERT_EQ(page_places[e.page].size(), e.lines);
-      write(page_places[e.page], page_words()[e.page]);
+      ASSERT_EQ(page_words()[e.page].size(), e.lines);
+      write(page_words()[e.page]);
     }
-    write({last_hint_place}, wording::of<texts::hintend>());
+    write(wording::of<texts::hintend>());
     picture want = drawtest::screen();
 
     busy_screen();
@@ -215,7 +180,7 @@ TEST_F(Screens, HintPageWaitsForItsKey) {
 
 TEST_F(Screens, ClosingClearsDrawsEveryLineAtItsPlaceThenWaits) {
   ship_with_stars();
-  write(closing_places, wording::of<texts::closing>());
+  write(wording::of<texts::closing>());
   picture want = drawtest::screen();
 
   busy_screen();
@@ -234,7 +199,7 @@ TEST_F(Screens, DefeatMessageDrawsThreeLinesOverThePictureInTheColourInForce) {
   for (int colour : {2, 1}) {
     busy_screen();
     setcolor(static_cast<std::int16_t>(colour));
-    write(defeat_places, wording::of<texts::defeat>());
+    write(wording::of<texts::defeat>(), colours::in_force);
     picture want = drawtest::screen();
 
     busy_screen();

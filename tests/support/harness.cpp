@@ -64,6 +64,10 @@ result run(const std::string& script, const std::vector<std::string>& extra) {
   result r;
   r.status = platform::run(static_cast<int>(words.size()), argv.data(), gridfall);
   r.frames = read_trace(trace);
+  std::ifstream in(trace, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  r.trace = text.str();
   return r;
 }
 

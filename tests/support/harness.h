@@ -15,6 +15,7 @@ using frame = std::map<std::string, long>;
 struct result {
   int status = 0;
   std::vector<frame> frames;
+  std::string trace; // the trace file as written
   // The first frame whose field `name` equals `value`, or null.
   const frame* find(const std::string& name, long value) const;
 };

@@ -9,6 +9,7 @@
 
 #include "draw/plotter.h"
 #include "game/loop.h"
+#include "platform/hosts/hosts.h"
 #include "platform/pc/machine.h"
 #include "platform/run/run.h"
 
@@ -21,7 +22,8 @@ void run_frames(benchmark::State& state, const char* speed) {
   std::vector<std::string> words = {"gridfall", "--host", "headless", "--replay", script};
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
-  for (auto _ : state) platform::run(static_cast<int>(argv.size()), argv.data(), gridfall);
+  for (auto _ : state)
+    platform::run(static_cast<int>(argv.size()), argv.data(), gridfall, platform::host_kinds());
   state.SetItemsProcessed(state.iterations() * state.range(0));
   std::remove(script.c_str());
 }

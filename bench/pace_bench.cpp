@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/loop.h"
+#include "platform/hosts/hosts.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/pace.h"
 #include "platform/pc/video.h"
@@ -31,7 +32,7 @@ work run_to(char digit, long end) {
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   std::uint64_t far = platform::video_far_accesses, all = platform::video_accesses;
-  platform::run(static_cast<int>(argv.size()), argv.data(), gridfall);
+  platform::run(static_cast<int>(argv.size()), argv.data(), gridfall, platform::host_kinds());
   return {platform::video_far_accesses - far, platform::video_accesses - all};
 }
 

@@ -1,6 +1,5 @@
 #include "platform/run/options.h"
 
-#include "platform/hosts/hosts.h"
 #include "platform/run/numbers.h"
 
 namespace platform {
@@ -42,24 +41,20 @@ fault set_cpu(options& o, std::string_view value) {
   return std::nullopt;
 }
 
-std::vector<option_row> run_rows() {
+std::vector<option_row> run_rows(std::span<const host_kind> hosts) {
   std::string names;
-  for (const auto& kind : host_kinds()) {
+  for (const auto& kind : hosts) {
     if (kind.open) names += std::string(names.empty() ? "" : "|") + std::string(kind.name);
   }
   return {
-      {"--host", "auto|" + names, "where the game is shown (default auto)",
-       [names](options& o, std::string_view value) -> fault {
-         if (value == "auto") {
-           o.host = "auto";
-           return std::nullopt;
-         }
-         for (const auto& kind : host_kinds()) {
+      {"--host", names, "where the game is shown (default auto)",
+       [names, hosts](options& o, std::string_view value) -> fault {
+         for (const auto& kind : hosts) {
            if (kind.name != value) continue;
            o.host = std::string(value);
            return std::nullopt;
          }
-         return "is not a host (auto|" + names + ")";
+         return "is not a host (" + names + ")";
        }},
       {"--replay", "FILE", "take the keys and the clock's seed from a key script",
        [](options& o, std::string_view v) { return set_file(o.replay, v); }},
@@ -81,9 +76,9 @@ std::vector<option_row> run_rows() {
 
 } // namespace
 
-std::vector<option_row> option_table() {
-  auto rows = run_rows();
-  for (const auto& kind : host_kinds()) {
+std::vector<option_row> option_table(std::span<const host_kind> hosts) {
+  auto rows = run_rows(hosts);
+  for (const auto& kind : hosts) {
     if (kind.open && kind.rows) {
       for (auto& row : kind.rows()) rows.push_back(std::move(row));
     }
@@ -92,9 +87,9 @@ std::vector<option_row> option_table() {
   return rows;
 }
 
-std::string usage() {
+std::string usage(std::span<const host_kind> hosts) {
   std::string text = "usage: gridfall [OPTIONS]\n";
-  for (const auto& row : option_table()) {
+  for (const auto& row : option_table(hosts)) {
     std::string left = "  " + row.name + (row.form.empty() ? "" : " " + row.form);
     if (left.size() < 23)
       left.resize(23, ' ');
@@ -105,8 +100,9 @@ std::string usage() {
   return text;
 }
 
-std::optional<options> parse_options(int argc, char** argv, std::string& error) {
-  auto table = option_table();
+std::optional<options> parse_options(int argc, char** argv, std::span<const host_kind> hosts,
+                                     std::string& error) {
+  auto table = option_table(hosts);
   options opts;
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/pc/machine.h"
 
 namespace platform {
 
@@ -38,14 +42,24 @@ struct option_row {
   std::function<std::optional<std::string>(options&, std::string_view value)> set;
 };
 
+// A host the program knows, by the name --host gives it.
+struct host_kind {
+  std::string_view name;
+  // Opens the host, or gives null with `why` set; null when it is not built.
+  std::unique_ptr<host> (*open)(const options& opts, std::string& why);
+  // The host's own options; null when it has none.
+  std::vector<option_row> (*rows)();
+};
+
 // The run's own rows and those of every host that is built.
-std::vector<option_row> option_table();
+std::vector<option_row> option_table(std::span<const host_kind> hosts);
 
 // Reads the command line. Nothing, with `error` empty, for --help; nothing,
 // with `error` saying what is wrong, for a mistake.
-std::optional<options> parse_options(int argc, char** argv, std::string& error);
+std::optional<options> parse_options(int argc, char** argv, std::span<const host_kind> hosts,
+                                     std::string& error);
 
 // What --help prints.
-std::string usage();
+std::string usage(std::span<const host_kind> hosts);
 
 } // namespace platform

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/hosts/shared/palette.h"
+#include "platform/pc/palette.h"
 #include "platform/pc/video.h"
 
 namespace platform {

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/hosts/hosts.h"
 #include "platform/pc/dos.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
@@ -90,17 +89,30 @@ long frames_played() {
   return s.frame;
 }
 
+// The host that the options name, or null with `why` set.
+std::unique_ptr<host> open_host(const options& opts, std::span<const host_kind> hosts,
+                                std::string& why) {
+  for (const auto& kind : hosts) {
+    if (kind.name != opts.host) continue;
+    if (kind.open) return kind.open(opts, why);
+    why = "the " + opts.host + " host is not built yet";
+    return nullptr;
+  }
+  why = "there is no " + opts.host + " host";
+  return nullptr;
+}
+
 } // namespace
 
-int run(int argc, char** argv, void (*game)()) {
+int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts) {
   std::string error;
-  auto opts = parse_options(argc, argv, error);
+  auto opts = parse_options(argc, argv, hosts, error);
   if (!opts) {
     if (error.empty()) { // --help
-      std::fputs(usage().c_str(), stdout);
+      std::fputs(usage(hosts).c_str(), stdout);
       return 0;
     }
-    std::fprintf(stderr, "gridfall: %s\n%s", error.c_str(), usage().c_str());
+    std::fprintf(stderr, "gridfall: %s\n%s", error.c_str(), usage(hosts).c_str());
     return 2;
   }
 
@@ -119,7 +131,7 @@ int run(int argc, char** argv, void (*game)()) {
   keyboard_reset();
   run_time_reset();
   std::string why;
-  std::unique_ptr<host> shown = open_host(s.opts, why);
+  std::unique_ptr<host> shown = open_host(s.opts, hosts, why);
   if (!shown) {
     std::fprintf(stderr, "gridfall: %s\n", why.c_str());
     return 1;

@@ -2,10 +2,15 @@
 // outputs, set up around one call of the game.
 #pragma once
 
+#include <span>
+
+#include "platform/run/options.h"
+
 namespace platform {
 
-// Runs `game` under the options of the command line and returns the exit
-// status. The options are the platform's own; the game reads none.
-int run(int argc, char** argv, void (*game)());
+// Runs `game` on one of `hosts` under the options of the command line and
+// returns the exit status. The options are the platform's own; the game reads
+// none.
+int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts);
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "game/loop.h"
+#include "platform/hosts/hosts.h"
 #include "platform/pc/machine.h"
 #include "platform/run/run.h"
 
@@ -62,7 +63,8 @@ result run(const std::string& script, const std::vector<std::string>& extra) {
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   result r;
-  r.status = platform::run(static_cast<int>(words.size()), argv.data(), gridfall);
+  r.status =
+      platform::run(static_cast<int>(words.size()), argv.data(), gridfall, platform::host_kinds());
   r.frames = read_trace(trace);
   std::ifstream in(trace, std::ios::binary);
   std::ostringstream text;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/hosts/shared/fit.h"
-#include "platform/hosts/shared/palette.h"
+#include "platform/pc/palette.h"
 #include "platform/pc/video.h"
 
 namespace platform {

@@ -13,6 +13,7 @@
 
 #include "draw/plotter.h"
 #include "game/loop.h"
+#include "platform/hosts/hosts.h"
 #include "platform/hosts/window/window.h"
 #include "platform/pc/dos.h"
 #include "platform/pc/graphics.h"
@@ -70,7 +71,7 @@ int run(std::vector<std::string> words, void (*game)()) {
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  return platform::run(static_cast<int>(words.size()), argv.data(), game);
+  return platform::run(static_cast<int>(words.size()), argv.data(), game, platform::host_kinds());
 }
 
 int run_window(std::vector<std::string> options, std::function<void()> what) {

@@ -1,4 +1,4 @@
-#include "platform/hosts/shared/palette.h"
+#include "platform/pc/palette.h"
 
 #include "platform/pc/video.h"
 

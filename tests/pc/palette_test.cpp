@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/hosts/shared/palette.h"
+#include "platform/pc/palette.h"
 #include "platform/pc/video.h"
 
 using namespace platform;

@@ -88,6 +88,16 @@ std::vector<option_row> option_table() {
       for (auto& row : kind.rows()) rows.push_back(std::move(row));
     }
   }
+  rows.push_back({"--no-config", "", "neither read nor save the remembered settings",
+                  [](options& o, std::string_view) -> fault {
+                    o.no_config = true;
+                    return std::nullopt;
+                  }});
+  rows.push_back(
+      {"--version", "", "print the version and exit", [](options& o, std::string_view) -> fault {
+         o.version = true;
+         return std::nullopt;
+       }});
   rows.push_back({"--help", "", "show this and exit", nullptr});
   return rows;
 }
@@ -105,9 +115,9 @@ std::string usage() {
   return text;
 }
 
-std::optional<options> parse_options(int argc, char** argv, std::string& error) {
+std::optional<options> parse_options(int argc, char** argv, std::string& error, options start) {
   auto table = option_table();
-  options opts;
+  options opts = std::move(start);
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
     std::string_view name = word, value;
@@ -146,6 +156,7 @@ std::optional<options> parse_options(int argc, char** argv, std::string& error) 
       return std::nullopt;
     }
   }
+  if (opts.version) return opts;
   if (opts.host == "headless" && !opts.replay) {
     error = "--host headless needs --replay FILE";
     return std::nullopt;

@@ -212,10 +212,11 @@ private:
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "gridfall-%Y%m%d-%H%M%S", &local);
+    auto folder = screenshot_folder();
     for (int n = 1; n < 1000; ++n) {
       std::string name = stamp;
       if (n > 1) name += '-' + std::to_string(n);
-      name = (screenshot_folder() / (name + ".png")).string();
+      name = (folder / (name + ".png")).string();
       int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
       if (fd < 0 && errno == EEXIST) continue;
       if (fd >= 0) ::close(fd);
@@ -271,7 +272,8 @@ private:
   bool alt_letter_ = false;
   // The settings as they stand, saved when the window closes.
   options remembered_;
-  // A key wait has begun and its key has not come yet.
+  // The game is about to take a key and none has been seen in the buffer
+  // since: when it finds none, it waits for one.
   bool key_wait_ = false;
   controllers pads_;
 };
@@ -295,7 +297,7 @@ void window_size(const options& opts, int& width, int& height) {
 }
 
 // The place where the last run left the window, when a display still shows
-// its title bar's corner; else the middle of the first display.
+// the window's top left corner; else the middle of the first display.
 void window_position(const options& opts, int width, int height, int& x, int& y) {
   if (!opts.position) return;
   auto [left, top] = *opts.position;

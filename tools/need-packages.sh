@@ -21,3 +21,7 @@ need_packages() {
 
 # What building the game takes.
 build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
+# What making the Debian package takes (./play --deb), and what checking the
+# install tree and the package takes (./test).
+package_packages=(dpkg-dev)
+install_check_packages=(dpkg-dev lintian appstream desktop-file-utils groff-base)

@@ -36,6 +36,7 @@ std::uint16_t wait_key() {
   const auto& hooks = platform::hooks();
   auto* shown = platform::attached_host();
   if (hooks.wait_begins) hooks.wait_begins();
+  if (shown) shown->wait_begins();
   if (shown) shown->sync();
   if (!platform::key_waiting()) {
     bool supplied = hooks.supply_key && hooks.supply_key();

@@ -18,6 +18,10 @@ struct host {
   // The game tests the keyboard: settle the time, show the picture when a
   // refresh is due and put the keys seen so far into the keyboard buffer.
   virtual void sync() {}
+  // The game is about to take a key (bioskey(0) or getch). With the buffer
+  // empty it waits for one (the title, speed, hint and closing screens), and
+  // the next key to come ends the wait, whatever it is.
+  virtual void wait_begins() {}
   // The game pauses for `milliseconds`; keys that come meanwhile go into the
   // buffer.
   virtual void pause(unsigned milliseconds) { (void)milliseconds; }

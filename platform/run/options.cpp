@@ -83,6 +83,16 @@ std::vector<option_row> option_table(std::span<const host_kind> hosts) {
       for (auto& row : kind.rows()) rows.push_back(std::move(row));
     }
   }
+  rows.push_back({"--no-config", "", "neither read nor save the remembered settings",
+                  [](options& o, std::string_view) -> fault {
+                    o.no_config = true;
+                    return std::nullopt;
+                  }});
+  rows.push_back(
+      {"--version", "", "print the version and exit", [](options& o, std::string_view) -> fault {
+         o.version = true;
+         return std::nullopt;
+       }});
   rows.push_back({"--help", "", "show this and exit", nullptr});
   return rows;
 }
@@ -101,9 +111,9 @@ std::string usage(std::span<const host_kind> hosts) {
 }
 
 std::optional<options> parse_options(int argc, char** argv, std::span<const host_kind> hosts,
-                                     std::string& error) {
+                                     std::string& error, options start) {
   auto table = option_table(hosts);
-  options opts;
+  options opts = std::move(start);
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
     std::string_view name = word, value;
@@ -142,6 +152,7 @@ std::optional<options> parse_options(int argc, char** argv, std::span<const host
       return std::nullopt;
     }
   }
+  if (opts.version) return opts;
   if (opts.host == "headless" && !opts.replay) {
     error = "--host headless needs --replay FILE";
     return std::nullopt;

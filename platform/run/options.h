@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/pc/machine.h"
@@ -31,6 +32,12 @@ struct options {
   int scale = 0; // 0: the default window size
   bool integer_scale = false;
   bool fullscreen = false;
+  // The window as the last run left it (from the settings file): its size,
+  // 0 for the default (--scale wins), and its place on the desktop.
+  int width = 0, height = 0;
+  std::optional<std::pair<int, int>> position;
+  bool no_config = false; // neither read nor save the settings file
+  bool version = false;   // print the version and stop
 };
 
 struct option_row {
@@ -54,10 +61,11 @@ struct host_kind {
 // The run's own rows and those of every host that is built.
 std::vector<option_row> option_table(std::span<const host_kind> hosts);
 
-// Reads the command line. Nothing, with `error` empty, for --help; nothing,
-// with `error` saying what is wrong, for a mistake.
+// Reads the command line over `start` (the defaults, or what the settings
+// file says). Nothing, with `error` empty, for --help; nothing, with `error`
+// saying what is wrong, for a mistake.
 std::optional<options> parse_options(int argc, char** argv, std::span<const host_kind> hosts,
-                                     std::string& error);
+                                     std::string& error, options start = {});
 
 // What --help prints.
 std::string usage(std::span<const host_kind> hosts);

@@ -7,11 +7,13 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/video.h"
+#include "platform/run/config.h"
 #include "platform/run/options.h"
 #include "platform/run/outputs.h"
 #include "platform/run/png.h"
 #include "platform/run/script.h"
 #include "platform/run/signals.h"
+#include "platform/run/version.h"
 
 namespace platform {
 
@@ -114,6 +116,19 @@ int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts)
     }
     std::fprintf(stderr, "gridfall: %s\n%s", error.c_str(), usage(hosts).c_str());
     return 2;
+  }
+  if (opts->version) {
+    std::printf("gridfall %.*s\n", static_cast<int>(program_version().size()),
+                program_version().data());
+    return 0;
+  }
+  // The remembered settings, with the command line read again over them.
+  if (!opts->no_config) {
+    options remembered;
+    std::vector<std::string> faults;
+    read_settings(settings_file(), remembered, faults);
+    for (const auto& fault : faults) std::fprintf(stderr, "gridfall: %s\n", fault.c_str());
+    if (auto over = parse_options(argc, argv, hosts, error, remembered)) opts = std::move(over);
   }
 
   s = session{};

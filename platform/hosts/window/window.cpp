@@ -22,11 +22,13 @@
 
 #include "platform/hosts/shared/fit.h"
 #include "platform/hosts/shared/refresh.h"
+#include "platform/hosts/window/controllers.h"
 #include "platform/hosts/window/display.h"
 #include "platform/hosts/window/keys.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/pace.h"
 #include "platform/pc/video.h"
+#include "platform/run/config.h"
 #include "platform/run/numbers.h"
 #include "platform/run/png.h"
 #include "platform/run/signals.h"
@@ -50,7 +52,7 @@ public:
   window_host(const options& opts, SDL_Window* window, std::unique_ptr<display> shown)
       : window_(window), display_(std::move(shown)),
         clock_(opts.cpu, opts.fast && opts.replay.has_value()), replaying_(opts.replay),
-        started_(clock::now()) {
+        started_(clock::now()), remembered_(opts) {
     refresh_start(refresh_, started_);
     open_window_host = this;
   }
@@ -61,6 +63,8 @@ public:
     if (!window_) return;
     wait(clock_.work(), false);
   }
+
+  void wait_begins() override { key_wait_ = true; }
 
   void pause(unsigned milliseconds) override {
     if (!window_) return;
@@ -104,11 +108,13 @@ private:
       pump();
       auto now = clock::now();
       refresh(now);
+      if (key_waiting()) key_wait_ = false; // a wait that has begun has its key
       if (for_key && key_waiting()) return;
       if (until && now >= *until) return;
       auto wake = now + signal_look;
       if (refresh_pending(refresh_)) wake = std::min(wake, refresh_.next);
       if (until) wake = std::min(wake, *until);
+      if (auto repeat = controller_next_repeat(pads_)) wake = std::min(wake, *repeat);
       auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
       SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<decltype(ms)>(ms, 0)));
     }
@@ -126,6 +132,9 @@ private:
   void pump() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
+    std::vector<std::uint16_t> codes;
+    controller_repeats(pads_, in_key_wait(), codes);
+    for (auto code : codes) deliver(code);
     stop_if_signalled();
   }
 
@@ -154,6 +163,8 @@ private:
       for (std::uint16_t code : text_codes(event.text.text)) deliver(code);
       break;
     default:
+      if (std::vector<std::uint16_t> codes; controller_event(pads_, event, in_key_wait(), codes))
+        for (auto code : codes) deliver(code);
       break;
     }
   }
@@ -178,27 +189,34 @@ private:
   // A key for the keyboard buffer; while a replay is watched, its own keys
   // play and the live ones are let go.
   void deliver(std::uint16_t code) {
-    if (!replaying_) key_push(code);
+    if (replaying_) return;
+    key_push(code);
+    key_wait_ = false;
   }
+
+  // The game waits for a key and none has come yet.
+  bool in_key_wait() const { return key_wait_ && !key_waiting(); }
 
   void toggle_fullscreen() {
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    if (!full) remember_place();
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     whole_ = true;
   }
 
-  // The shown picture as a PNG in the current folder, named after the moment,
-  // never over a file that is there.
+  // The shown picture as a PNG in the pictures folder (or the current one),
+  // named after the moment, never over a file that is there.
   void screenshot() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "gridfall-%Y%m%d-%H%M%S", &local);
+    auto folder = screenshot_folder();
     for (int n = 1; n < 1000; ++n) {
       std::string name = stamp;
       if (n > 1) name += '-' + std::to_string(n);
-      name += ".png";
+      name = (folder / (name + ".png")).string();
       int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
       if (fd < 0 && errno == EEXIST) continue;
       if (fd >= 0) ::close(fd);
@@ -211,8 +229,29 @@ private:
     }
   }
 
+  // The window's size and place while it is not full screen.
+  void remember_place() {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+    SDL_GetWindowSize(window_, &remembered_.width, &remembered_.height);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    remembered_.position = {x, y};
+  }
+
+  // The settings for the next run; a replay changes none of them.
+  void save_settings() {
+    if (remembered_.no_config || replaying_) return;
+    remember_place();
+    remembered_.fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    std::string why;
+    if (!write_settings(settings_file(), remembered_, why))
+      std::fprintf(stderr, "gridfall: the settings are not saved: %s\n", why.c_str());
+  }
+
   void close() {
     if (!window_) return;
+    save_settings();
+    close_controllers(pads_);
     display_.reset();
     SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -231,6 +270,12 @@ private:
   bool dirty_ = false, whole_ = true;
   // The last key press was Alt with a letter, whose text is not a key.
   bool alt_letter_ = false;
+  // The settings as they stand, saved when the window closes.
+  options remembered_;
+  // The game is about to take a key and none has been seen in the buffer
+  // since: when it finds none, it waits for one.
+  bool key_wait_ = false;
+  controllers pads_;
 };
 
 // The window's size: --scale, or the default shrunk to fit the screen.
@@ -240,8 +285,8 @@ void window_size(const options& opts, int& width, int& height) {
     height = logical_height * opts.scale;
     return;
   }
-  width = default_width;
-  height = default_height;
+  width = opts.width > 0 ? opts.width : default_width;
+  height = opts.height > 0 ? opts.height : default_height;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
   if (usable.w >= width && usable.h >= height) return;
@@ -249,6 +294,22 @@ void window_size(const options& opts, int& width, int& height) {
   if (opts.integer_scale) height = std::max(1, height / logical_height) * logical_height;
   height = std::max(height, logical_height);
   width = height * 4 / 3;
+}
+
+// The place where the last run left the window, when a display still shows
+// the window's top left corner; else the middle of the first display.
+void window_position(const options& opts, int width, int height, int& x, int& y) {
+  if (!opts.position) return;
+  auto [left, top] = *opts.position;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    SDL_Point corner{left + std::min(width, 64) / 2, top + std::min(height, 64) / 2};
+    if (!SDL_PointInRect(&corner, &bounds)) continue;
+    x = left;
+    y = top;
+    return;
+  }
 }
 
 // A window on the display that the environment names; SDL would otherwise
@@ -290,9 +351,19 @@ std::vector<option_row> window_option_rows() {
          o.integer_scale = true;
          return std::nullopt;
        }},
+      {"--no-integer-scale", "", "scale the picture to fill the window (the default)",
+       [](options& o, std::string_view) -> fault {
+         o.integer_scale = false;
+         return std::nullopt;
+       }},
       {"--fullscreen", "", "start full-screen (Alt+Enter or F11 toggles)",
        [](options& o, std::string_view) -> fault {
          o.fullscreen = true;
+         return std::nullopt;
+       }},
+      {"--windowed", "", "start in a window, even when the last run ended full-screen",
+       [](options& o, std::string_view) -> fault {
+         o.fullscreen = false;
          return std::nullopt;
        }},
   };
@@ -308,11 +379,13 @@ std::unique_ptr<host> open_window(const options& opts, std::string& why) {
   };
   if (!choose_video_driver(why)) return fail(why);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
-  int width = 0, height = 0;
+  // Without controllers the game is played from the keyboard all the same.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  int width = 0, height = 0, x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   window_size(opts, width, height);
+  window_position(opts, width, height, x, y);
   Uint32 flags = SDL_WINDOW_RESIZABLE | (opts.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_Window* window = SDL_CreateWindow("Gridfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        width, height, flags);
+  SDL_Window* window = SDL_CreateWindow("Gridfall", x, y, width, height, flags);
   if (!window) return fail(std::string("no window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window, logical_width, logical_height);
   auto shown = make_display(window, opts.integer_scale, why);

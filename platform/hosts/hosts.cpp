@@ -3,13 +3,22 @@
 #include <cstdlib>
 
 #include "platform/hosts/headless.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/hosts/web/web.h"
+#else
 #include "platform/hosts/window/window.h"
+#endif
 
 namespace platform {
 
 const std::vector<host_kind>& host_kinds() {
   static const std::vector<host_kind> kinds = {
+#ifdef __EMSCRIPTEN__
+      {"web", open_web, nullptr},
+      {"window", nullptr, nullptr},
+#else
       {"window", open_window, window_option_rows},
+#endif
       {"terminal", nullptr, nullptr},
       {"headless", open_headless, nullptr},
   };
@@ -38,6 +47,9 @@ bool named(const char* variable) {
 
 std::unique_ptr<host> open_host(const options& opts, std::string& why) {
   if (opts.host != "auto") return open_kind(opts.host, opts, why);
+#ifdef __EMSCRIPTEN__
+  return open_kind("web", opts, why); // a page is all that the web build has
+#endif
   std::string window_why;
   std::unique_ptr<host> opened;
   if (named("DISPLAY") || named("WAYLAND_DISPLAY")) opened = open_kind("window", opts, window_why);

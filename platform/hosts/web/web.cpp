@@ -7,7 +7,7 @@
 // the browser, that is at the display's own rate; only rows that changed are
 // drawn, and an animation frame is asked for only while a refresh could show
 // something new. A wait with nothing to show and no moment to wait for sleeps
-// until a key comes: the page then costs no processor time at all.
+// with no timer until a key comes: none of the game's code runs meanwhile.
 //
 // The page (index.html) hands each instance an object, Module.gridfall, with
 // the canvas and the stage around it, and two callbacks: opened(watching) and

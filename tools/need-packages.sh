@@ -25,3 +25,9 @@ build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
 # install tree and the package takes (./test).
 package_packages=(dpkg-dev)
 install_check_packages=(dpkg-dev lintian appstream desktop-file-utils groff-base)
+
+# What the web build and its browser tests take: Emscripten with the acorn that
+# its optimiser needs, Node.js with npm (for puppeteer-core), and Chromium.
+web_packages=(cmake make emscripten node-acorn nodejs chromium)
+# Some builds of Node.js bring npm with them; Debian's is a package of its own.
+command -v npm >/dev/null 2>&1 || web_packages+=(npm)

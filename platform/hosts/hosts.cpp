@@ -3,7 +3,11 @@
 #include <cstdlib>
 
 #include "platform/hosts/headless.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/hosts/web/web.h"
+#else
 #include "platform/hosts/window/window.h"
+#endif
 
 namespace platform {
 
@@ -14,6 +18,18 @@ bool named(const char* variable) {
   return value && *value;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page is all that the web build has.
+std::unique_ptr<host> open_auto(const options& opts, std::string& why) {
+  return open_web(opts, why);
+}
+
+constexpr host_kind kinds[] = {
+    {"auto", open_auto, nullptr},         {"web", open_web, nullptr},
+    {"window", nullptr, nullptr},         {"terminal", nullptr, nullptr},
+    {"headless", open_headless, nullptr},
+};
+#else
 // The window when a display is named, else the terminal.
 std::unique_ptr<host> open_auto(const options& opts, std::string& why) {
   if (named("DISPLAY") || named("WAYLAND_DISPLAY")) return open_window(opts, why);
@@ -27,6 +43,7 @@ constexpr host_kind kinds[] = {
     {"terminal", nullptr, nullptr},
     {"headless", open_headless, nullptr},
 };
+#endif
 
 } // namespace
 

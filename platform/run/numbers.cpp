@@ -1,8 +1,39 @@
 #include "platform/run/numbers.h"
 
 #include <charconv>
+#include <cstdlib>
+#include <string>
 
 namespace platform {
+
+namespace {
+
+// A number in fixed notation that fills the whole of `text`.
+bool read_fixed(std::string_view text, double& value) {
+#ifdef __EMSCRIPTEN__
+  // Emscripten's C++ library has no from_chars for floating point yet: the
+  // same form, checked by hand, then read by the C library.
+  bool digit = false, point = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digit) return false;
+  value = std::strtod(std::string(text).c_str(), nullptr);
+  return true;
+#else
+  auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  return error == std::errc() && end == text.data() + text.size();
+#endif
+}
+
+} // namespace
 
 std::optional<long> whole_number(std::string_view text, long low, long high, std::string& fault) {
   bool digits = !text.empty();
@@ -31,10 +62,7 @@ std::optional<long> whole_number(std::string_view text, long low, long high, std
 std::optional<double> decimal_number(std::string_view text, double low, double high,
                                      std::string& fault) {
   double value = 0;
-  auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty() || text[0] == '-' ||
-      text[0] == '+') {
+  if (!read_fixed(text, value) || text.empty() || text[0] == '-' || text[0] == '+') {
     fault = "is not a number";
     return std::nullopt;
   }

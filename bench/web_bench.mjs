@@ -1,0 +1,196 @@
+// The web build measured in Debian's headless Chromium, each figure beside a
+// baseline run the same way: the size of what a browser downloads (raw and
+// gzip), the time from loading the page to the title screen (against an empty
+// page), the processor time that the page takes on the title screen and in
+// play (against an empty page), and the game's own speed as WebAssembly
+// (headless runs, against the native program). Run it with bench/web_bench.sh.
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import { createRequire } from "node:module";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
+
+const root = fileURLToPath(new URL("..", import.meta.url));
+// puppeteer-core as the browser tests have it installed.
+const puppeteer = createRequire(path.join(root, "tests/web/package.json"))("puppeteer-core");
+const site = process.env.GRIDFALL_SITE || path.join(root, "build/web");
+const exe = process.env.GRIDFALL_EXE || path.join(root, "build/release/gridfall");
+const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
+const loads = 7;         // page loads per figure
+const settleSeconds = 3; // how long a page is left before its processor time is watched
+const idleSeconds = 5;   // how long the processor time is watched
+const headlessFrames = 20000;
+
+const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const kib = bytes => (bytes / 1024).toFixed(1).padStart(7) + " KiB";
+const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) + "x" : "-");
+
+// --- the site, with an empty page beside it
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+const server = http.createServer((request, response) => {
+  const url = new URL(request.url, "http://127.0.0.1");
+  if (url.pathname === "/empty.html") {
+    response.writeHead(200, { "Content-Type": "text/html" });
+    response.end("<!doctype html><title>empty</title><body style='background:#000'></body>");
+    return;
+  }
+  const file = path.join(site, url.pathname.slice(1) || "index.html");
+  fs.readFile(file, (error, data) => {
+    if (error) return response.writeHead(404).end();
+    response.writeHead(200, { "Content-Type": types[path.extname(file)] || "text/plain" });
+    response.end(data);
+  });
+});
+await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
+const base = `http://127.0.0.1:${server.address().port}`;
+
+const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
+                                         args: ["--headless=new", "--no-sandbox"] });
+
+// --- sizes
+
+console.log("What a browser downloads (gzip -9 as a web server may send it):");
+for (const name of ["gridfall.wasm", "gridfall.js", "index.html"]) {
+  const data = fs.readFileSync(path.join(site, name));
+  const packed = zlib.gzipSync(data, { level: 9 }).length;
+  console.log(`  ${name.padEnd(14)} ${kib(data.length)} raw, ${kib(packed)} gzip ` +
+              `(${ratio(packed, data.length)} of raw)`);
+}
+
+// --- start-up: each load in a fresh browser context, so that nothing is cached
+
+async function loadTime(url, ready) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const start = performance.now();
+  await page.goto(url);
+  await page.waitForFunction(ready, { polling: 2, timeout: 60_000 });
+  const ms = performance.now() - start;
+  await context.close();
+  return ms;
+}
+
+const title = () => typeof shared !== "undefined" && shared && shared.status && shared.status.idle;
+const loaded = () => document.readyState === "complete";
+const titleMs = [], emptyMs = [];
+for (let i = 0; i < loads; ++i) {
+  emptyMs.push(await loadTime(`${base}/empty.html`, loaded));
+  titleMs.push(await loadTime(`${base}/`, title));
+}
+console.log(`\nFrom loading the page to the title screen (median of ${loads} cold loads):`);
+console.log(`  the game     ${median(titleMs).toFixed(0).padStart(5)} ms`);
+console.log(`  empty page   ${median(emptyMs).toFixed(0).padStart(5)} ms   ` +
+            `(the game: ${ratio(median(titleMs), median(emptyMs))})`);
+
+// --- processor time: the page's tasks (DevTools' TaskDuration) and the whole
+// browser's processes (their user and system time in /proc)
+
+// Each process's user and system time, in seconds (the kernel's usual 100
+// ticks a second).
+function processTimes() {
+  const times = new Map(), pids = [browser.process().pid];
+  for (let i = 0; i < pids.length; ++i) {
+    try {
+      const children = fs.readFileSync(`/proc/${pids[i]}/task/${pids[i]}/children`, "utf8");
+      pids.push(...children.trim().split(/\s+/).filter(Boolean).map(Number));
+      const stat = fs.readFileSync(`/proc/${pids[i]}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      times.set(pids[i], (Number(fields[11]) + Number(fields[12])) / 100);
+    } catch {
+      // a process that has ended meanwhile
+    }
+  }
+  return times;
+}
+
+// The time that the processes alive at the end took since `before`.
+function processTimeSince(before) {
+  let seconds = 0;
+  for (const [pid, time] of processTimes()) seconds += time - (before.get(pid) || 0);
+  return seconds;
+}
+
+async function cpu(url, setUp) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await setUp(page);
+  // What follows a load (compiling the WebAssembly to faster code, collecting
+  // garbage) is over after a few seconds.
+  await new Promise(resolve => setTimeout(resolve, settleSeconds * 1000));
+  const session = await page.createCDPSession();
+  await session.send("Performance.enable");
+  const task = async () => (await session.send("Performance.getMetrics")).metrics
+    .find(m => m.name === "TaskDuration").value;
+  const [task0, proc0, wall0] = [await task(), processTimes(), performance.now()];
+  await new Promise(resolve => setTimeout(resolve, idleSeconds * 1000));
+  const [task1, proc, wall1] = [await task(), processTimeSince(proc0), performance.now()];
+  await page.close();
+  const seconds = (wall1 - wall0) / 1000;
+  return { task: (task1 - task0) / seconds, proc: proc / seconds };
+}
+
+const toTitle = page => page.waitForFunction(title, { timeout: 60_000 });
+const toPlay = async page => {
+  await toTitle(page);
+  await page.click("#screen");
+  await page.keyboard.press("Space");
+  await page.keyboard.press("2");
+  await page.waitForFunction(() => shared.status.keyTests > 30);
+};
+const runs = [["empty page", `${base}/empty.html`, page => page.waitForFunction(loaded)],
+              ["title screen", `${base}/`, toTitle],
+              ["play, speed 2", `${base}/`, toPlay]];
+const cpus = [];
+for (const [what, url, setUp] of runs) cpus.push([what, await cpu(url, setUp)]);
+const [, empty] = cpus[0];
+console.log(`\nProcessor time over ${idleSeconds} s (${settleSeconds} s after the page is ready), ` +
+            "as a share of one core:");
+console.log("                 page's tasks        all of the browser's processes");
+for (const [what, c] of cpus) {
+  console.log(`  ${what.padEnd(14)} ${(100 * c.task).toFixed(2).padStart(6)} %` +
+              ` (${ratio(c.task, empty.task).padStart(6)})` +
+              `   ${(100 * c.proc).toFixed(1).padStart(6)} % (${ratio(c.proc, empty.proc)})` +
+              "   against the empty page");
+}
+
+// --- the game's own speed: a headless run of the same key script, as
+// WebAssembly in the page and as the native program
+
+const script = `at 0 key space\nat 0 key 0\nat 50 key k\nat 60 key i\nat 70 key space\n` +
+               `at 80 key up\nend ${headlessFrames + 1}\n`;
+const scriptFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "gridfall-bench-")), "k.keys");
+fs.writeFileSync(scriptFile, script);
+const nativeMs = [], wasmMs = [];
+const page = await browser.newPage();
+await page.goto(`${base}/empty.html`);
+await page.addScriptTag({ url: `${base}/gridfall.js` });
+for (let i = 0; i < 5; ++i) {
+  const start = performance.now();
+  const run = spawnSync(exe, ["--host", "headless", "--replay", scriptFile]);
+  nativeMs.push(performance.now() - start);
+  if (run.status !== 0) throw new Error(`the native run failed: ${run.stderr}`);
+  // From the start of the program to its end, its loading left out.
+  wasmMs.push(await page.evaluate(async text => {
+    let start = 0, end = 0;
+    await createGridfall({
+      arguments: ["--host", "headless", "--replay", "/k.keys"],
+      preRun: [m => m.FS.writeFile("/k.keys", text)],
+      onRuntimeInitialized: () => { start = performance.now(); },
+      postRun: [() => { end = performance.now(); }],
+    });
+    return end - start;
+  }, script));
+}
+console.log(`\nA headless run of ${headlessFrames} frames at speed 0 (median of 5):`);
+console.log(`  WebAssembly in the page ${median(wasmMs).toFixed(0).padStart(6)} ms`);
+console.log(`  the native program      ${median(nativeMs).toFixed(0).padStart(6)} ms   ` +
+            "(its start as a process included) " +
+            `(WebAssembly: ${ratio(median(wasmMs), median(nativeMs))})`);
+
+await browser.close();
+server.close();
+fs.rmSync(path.dirname(scriptFile), { recursive: true, force: true });

@@ -1,0 +1,127 @@
+// The web host's side in the page (see web.cpp): what the C++ calls by name.
+// `Module.gridfall` is the object that the page (index.html) hands to each
+// instance of the game: its canvas and stage, opened() and finished(). The
+// host keeps its own state there too: the wait in progress (wake, sleeping),
+// the animation frame asked for, the page's request to stop (stopAsked), and
+// what it reports (status).
+mergeInto(LibraryManager.library, {
+  // Sets up the canvas: 320 x 200 pixels, which CSS scales.
+  web_open: function(watching) {
+    const page = Module["gridfall"];
+    if (!page || !page.canvas) return 0;
+    page.canvas.width = 320;
+    page.canvas.height = 200;
+    page.context = page.canvas.getContext("2d", {alpha: false});
+    if (!page.context) return 0;
+    page.image = null;
+    page.wake = null;
+    page.sleeping = null;
+    page.frameAsked = false;
+    page.frameDue = false;
+    page.stopAsked = page.stopAsked || false;
+    if (page.opened) page.opened(!!watching);
+    return 1;
+  },
+
+  // Sleeps until `ms` milliseconds have passed (never, when negative) or
+  // until something wakes the game: a key, an animation frame, the tab shown
+  // or hidden, the page asking it to stop. Asyncify unwinds the game's stack
+  // meanwhile and winds it up again afterwards, always from a task of its
+  // own: a wake can come from inside the game's code (its key handler).
+  web_sleep: function(ms) {
+    const page = Module["gridfall"];
+    return Asyncify.handleSleep(wakeUp => {
+      let timer = 0;
+      page.sleeping = ms;
+      page.wake = () => {
+        clearTimeout(timer);
+        page.wake = null;
+        page.sleeping = null;
+        queueMicrotask(wakeUp);
+      };
+      if (ms >= 0) timer = setTimeout(page.wake, ms);
+    });
+  },
+
+  web_wake: function() {
+    const page = Module["gridfall"];
+    if (page.wake) page.wake();
+  },
+
+  // Asks for the next animation frame, which wakes the game.
+  web_ask_frame: function() {
+    const page = Module["gridfall"];
+    if (page.frameAsked) return;
+    page.frameAsked = true;
+    requestAnimationFrame(() => {
+      page.frameAsked = false;
+      page.frameDue = true;
+      if (page.wake) page.wake();
+    });
+  },
+
+  // Whether an animation frame has come since the last call.
+  web_frame_due: function() {
+    const page = Module["gridfall"];
+    const due = page.frameDue;
+    page.frameDue = false;
+    return due ? 1 : 0;
+  },
+
+  web_hidden: function() {
+    return document.hidden ? 1 : 0;
+  },
+
+  web_stop_asked: function() {
+    return Module["gridfall"].stopAsked ? 1 : 0;
+  },
+
+  // Puts rows `top` to `bottom` (not included) of the RGBA picture at
+  // `pixels` on the canvas. The picture is read where it is in the memory of
+  // the game, which moves when that memory grows.
+  web_draw: function(pixels, top, bottom) {
+    const page = Module["gridfall"];
+    if (!page.image || page.image.data.buffer !== HEAPU8.buffer ||
+        page.image.data.byteOffset !== pixels) {
+      page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, 320 * 200 * 4), 320);
+    }
+    page.context.putImageData(page.image, 0, 0, 0, top, 320, bottom - top);
+  },
+
+  // The text mode: the picture goes.
+  web_blank: function() {
+    const page = Module["gridfall"];
+    page.context.fillStyle = "#000";
+    page.context.fillRect(0, 0, 320, 200);
+  },
+
+  // What the host is doing, for the page and its tests: key waits and key
+  // tests so far, whether it waits for a key with nothing left to show,
+  // whether the hidden tab holds the game.
+  web_report: function(keyWaits, keyTests, idle, hidden) {
+    Module["gridfall"].status = {keyWaits, keyTests, idle: !!idle, hidden: !!hidden};
+  },
+
+  web_finished: function(frames) {
+    const page = Module["gridfall"];
+    page.wake = null;
+    page.sleeping = null;
+    if (page.finished) page.finished(frames);
+  },
+
+  // The stage's size in the display's pixels, and the canvas's place in it.
+  web_stage_width: function() {
+    return Math.round(Module["gridfall"].stage.clientWidth * devicePixelRatio);
+  },
+  web_stage_height: function() {
+    return Math.round(Module["gridfall"].stage.clientHeight * devicePixelRatio);
+  },
+  web_place: function(x, y, w, h) {
+    const style = Module["gridfall"].canvas.style;
+    const css = v => (v / devicePixelRatio) + "px";
+    style.left = css(x);
+    style.top = css(y);
+    style.width = css(w);
+    style.height = css(h);
+  },
+});

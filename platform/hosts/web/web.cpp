@@ -1,0 +1,242 @@
+// The web host. The game runs on the emulated PC's clock (platform/pc/pace.h)
+// as in the window: at every sync point the host sleeps until the real clock
+// has caught up. A sleep gives the browser its thread back (Asyncify unwinds
+// the game's stack and winds it up again afterwards), so keys, animation
+// frames and the page's own work come in meanwhile. The display refreshes as a
+// CRT does (platform/hosts/shared/refresh.h), once every animation frame of
+// the browser, that is at the display's own rate; only rows that changed are
+// drawn, and an animation frame is asked for only while a refresh could show
+// something new. A wait with nothing to show and no moment to wait for sleeps
+// with no timer until a key comes: none of the game's code runs meanwhile.
+//
+// The page (index.html) hands each instance an object, Module.gridfall, with
+// the canvas and the stage around it, and two callbacks: opened(watching) and
+// finished(frames). The host keeps its own state in that object too: the wait
+// in progress, the animation frame asked for, the page's request to stop.
+#include "platform/hosts/web/web.h"
+
+#include <emscripten/em_macros.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/hosts/shared/fit.h"
+#include "platform/pc/palette.h"
+#include "platform/hosts/shared/refresh.h"
+#include "platform/hosts/web/keys.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/pace.h"
+#include "platform/pc/video.h"
+
+// The page's side, in JavaScript (library.js beside this file).
+extern "C" {
+int web_open(int watching);
+void web_sleep(double ms);
+void web_wake();
+void web_ask_frame();
+int web_frame_due();
+int web_hidden();
+int web_stop_asked();
+void web_draw(const void* pixels, int top, int bottom);
+void web_blank();
+void web_report(int key_waits, int key_tests, int idle, int hidden);
+void web_finished(double frames);
+int web_stage_width();
+int web_stage_height();
+void web_place(int x, int y, int w, int h);
+}
+
+// The page calls it when the stage changes size (a resize, full screen).
+extern "C" EMSCRIPTEN_KEEPALIVE void gridfall_layout() {
+  auto place = platform::fit_picture(web_stage_width(), web_stage_height(), true);
+  web_place(place.x, place.y, place.w, place.h);
+}
+
+namespace platform {
+
+namespace {
+
+using clock = pace::clock;
+
+// The longest that the game runs without giving the browser its thread, when
+// the emulated machine is fast enough never to sleep (--cpu max).
+constexpr auto yield_every = refresh_period;
+
+// The CGA colours as the canvas takes them: R, G, B, A in memory.
+constexpr std::uint32_t canvas_colour(int code) {
+  const rgb& c = cga_palette[static_cast<std::size_t>(code)];
+  return 0xFF000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
+}
+constexpr std::array<std::uint32_t, 4> canvas_colours = {canvas_colour(0), canvas_colour(1),
+                                                         canvas_colour(2), canvas_colour(3)};
+
+class web_host : public host {
+public:
+  explicit web_host(const options& opts)
+      : clock_(opts.cpu, opts.fast && opts.replay.has_value()),
+        replaying_(opts.replay.has_value()) {
+    auto now = clock::now();
+    refresh_start(refresh_, now);
+    last_yield_ = now;
+    emscripten_set_keydown_callback("#screen", this, false, key_down);
+    emscripten_set_visibilitychange_callback(this, false, visibility_changed);
+    gridfall_layout();
+    draw();
+  }
+
+  ~web_host() override { close(); }
+
+  void sync() override {
+    if (!open_) return;
+    ++key_tests_;
+    wait(clock_.work(), false);
+  }
+
+  void pause(unsigned milliseconds) override {
+    if (!open_) return;
+    wait(clock_.pause(milliseconds), false);
+  }
+
+  bool wait_key() override {
+    if (!open_) return false;
+    ++key_waits_;
+    wait(std::nullopt, true);
+    clock_.idle();
+    return true;
+  }
+
+  void text_mode() override {
+    if (!open_) return;
+    close();
+    web_blank();
+  }
+
+  void finished(long frames) override {
+    close();
+    report(false, false);
+    web_finished(static_cast<double>(frames));
+  }
+
+private:
+  // Gives the browser its thread until `until` has come (a moment of the
+  // emulated machine) or, `for_key`, until a key is in the buffer; refreshes
+  // the display at every animation frame meanwhile.
+  void wait(std::optional<clock::time_point> until, bool for_key) {
+    for (;;) {
+      if (web_stop_asked()) throw run_stopped{0};
+      if (web_hidden()) {
+        sit_out_hidden(until);
+        continue;
+      }
+      auto now = clock::now();
+      if (web_frame_due()) refresh(now);
+      if (for_key && key_waiting()) return;
+      bool due = until && now >= *until;
+      // Due already: on at once, unless the browser has waited too long.
+      if (due && now - last_yield_ < yield_every) return;
+      bool pending = refresh_pending(refresh_);
+      if (pending) web_ask_frame();
+      report(for_key && !pending, false);
+      double ms = -1;
+      if (until) ms = std::chrono::duration<double, std::milli>(*until - now).count();
+      web_sleep(std::max(ms, until ? 0.0 : -1.0));
+      last_yield_ = clock::now();
+      if (due) return;
+    }
+  }
+
+  // A hidden tab holds the game's clock: nothing moves until the tab is shown
+  // again, and the wait in progress goes on for as long as it had left.
+  void sit_out_hidden(std::optional<clock::time_point>& until) {
+    auto from = clock::now();
+    report(false, true);
+    while (web_hidden() && !web_stop_asked()) web_sleep(-1);
+    auto now = clock::now();
+    if (until) *until += now - from;
+    last_yield_ = now;
+  }
+
+  // An animation frame is one refresh of the display.
+  void refresh(clock::time_point now) {
+    refresh_.next = now;
+    refresh_if_due(refresh_, now);
+    draw();
+  }
+
+  // Puts the rows that changed on the canvas, in bands of adjacent rows.
+  void draw() {
+    std::uint8_t codes[screen_width];
+    for (int y = 0; y < screen_height;) {
+      if (!refresh_.changed.test(static_cast<std::size_t>(y))) {
+        ++y;
+        continue;
+      }
+      int top = y;
+      for (; y < screen_height && refresh_.changed.test(static_cast<std::size_t>(y)); ++y) {
+        decode_row(refresh_.shown, y, codes);
+        std::uint32_t* row = &pixels_[static_cast<std::size_t>(y * screen_width)];
+        for (int x = 0; x < screen_width; ++x) row[x] = canvas_colours[codes[x]];
+      }
+      web_draw(pixels_.data(), top, y);
+    }
+    refresh_.changed.reset();
+  }
+
+  void report(bool idle, bool hidden) {
+    web_report(static_cast<int>(key_waits_), static_cast<int>(key_tests_), idle, hidden);
+  }
+
+  static EM_BOOL key_down(int, const EmscriptenKeyboardEvent* event, void* self) {
+    return static_cast<web_host*>(self)->press(*event);
+  }
+
+  bool press(const EmscriptenKeyboardEvent& event) {
+    key_mods mods{event.shiftKey != 0, event.ctrlKey != 0, event.altKey != 0};
+    auto pressed = web_key_press(event.key, event.code, mods, event.metaKey != 0);
+    if (!pressed) return false;
+    // While a key script is watched, its own keys play and the live ones are
+    // let go.
+    if (!replaying_) {
+      key_push(pressed->code);
+      web_wake();
+    }
+    return pressed->taken;
+  }
+
+  static EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent*, void*) {
+    web_wake();
+    return false;
+  }
+
+  void close() {
+    if (!open_) return;
+    open_ = false;
+    emscripten_html5_remove_all_event_listeners();
+  }
+
+  pace clock_;
+  bool replaying_;
+  bool open_ = true;
+  clock::time_point last_yield_;
+  long key_waits_ = 0, key_tests_ = 0;
+  // What the display shows, and its RGBA picture for the canvas.
+  screen_refresh refresh_;
+  std::array<std::uint32_t, screen_width * screen_height> pixels_{};
+};
+
+} // namespace
+
+std::unique_ptr<host> open_web(const options& opts, std::string& why) {
+  if (!web_open(opts.replay.has_value())) {
+    why = "no page to show the game on (the page gives Module.gridfall with a canvas)";
+    return nullptr;
+  }
+  return std::make_unique<web_host>(opts);
+}
+
+} // namespace platform

@@ -11,9 +11,6 @@ set(GRIDFALL_MAINTAINER "The Gridfall developers <gridfall@users.noreply.gridfal
 execute_process(COMMAND date -R -u -d "${GRIDFALL_RELEASED}"
   OUTPUT_VARIABLE GRIDFALL_RELEASED_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE)
 
-set_property(SOURCE platform/run/version.cpp APPEND PROPERTY
-  COMPILE_DEFINITIONS GRIDFALL_VERSION="${PROJECT_VERSION}")
-
 # Two tools that run at build time: one draws the icon from the game's own
 # ship figure, the other puts the option table that --help prints into the
 # manual page.

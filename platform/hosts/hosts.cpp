@@ -13,11 +13,6 @@ namespace platform {
 
 namespace {
 
-bool named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
-}
-
 #ifdef __EMSCRIPTEN__
 // A page is all that the web build has.
 std::unique_ptr<host> open_auto(const options& opts, std::string& why) {
@@ -30,6 +25,11 @@ constexpr host_kind kinds[] = {
     {"headless", open_headless, nullptr},
 };
 #else
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
 // The window when a display is named, else the terminal.
 std::unique_ptr<host> open_auto(const options& opts, std::string& why) {
   if (named("DISPLAY") || named("WAYLAND_DISPLAY")) return open_window(opts, why);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -117,9 +118,10 @@ const std::vector<setting>& settings() {
 }
 
 std::string number_text(double value) {
+  // Fifteen digits give back every factor that a person writes.
   char text[32];
-  auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
 }
 
 std::string errno_text() {

@@ -26,11 +26,11 @@
 #include <string_view>
 
 #include "platform/hosts/shared/fit.h"
-#include "platform/pc/palette.h"
 #include "platform/hosts/shared/refresh.h"
 #include "platform/hosts/web/keys.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/pace.h"
+#include "platform/pc/palette.h"
 #include "platform/pc/video.h"
 
 // The page's side, in JavaScript (library.js beside this file).

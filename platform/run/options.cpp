@@ -2,6 +2,7 @@
 
 #include "platform/hosts/hosts.h"
 #include "platform/run/numbers.h"
+#include "platform/run/quote.h"
 
 namespace platform {
 
@@ -122,8 +123,8 @@ std::optional<options> parse_options(int argc, char** argv, std::string& error) 
       if (candidate.name == name) row = &candidate;
     }
     if (!row) {
-      error = word.starts_with("-") ? "unknown option " + std::string(name)
-                                    : "unexpected argument '" + std::string(word) + "'";
+      error = word.starts_with("-") ? "unknown option " + quoted(name)
+                                    : "unexpected argument " + quoted(word);
       return std::nullopt;
     }
     if (row->form.empty() && inline_value) {
@@ -142,7 +143,7 @@ std::optional<options> parse_options(int argc, char** argv, std::string& error) 
       return std::nullopt;
     }
     if (auto wrong = row->set(opts, value)) {
-      error = "option " + row->name + ": '" + std::string(value) + "' " + *wrong;
+      error = "option " + row->name + ": " + quoted(value) + " " + *wrong;
       return std::nullopt;
     }
   }

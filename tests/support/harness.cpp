@@ -64,6 +64,8 @@ result run(const std::string& script, const std::vector<std::string>& extra) {
   result r;
   r.status = platform::run(static_cast<int>(words.size()), argv.data(), gridfall);
   r.frames = read_trace(trace);
+  std::filesystem::remove(replay);
+  std::filesystem::remove(trace);
   return r;
 }
 

@@ -83,7 +83,6 @@ std::time_t time(std::time_t* timer) {
   const auto& hooks = platform::hooks();
   std::time_t now = 0;
   if (!hooks.clock || !hooks.clock(now)) now = std::time(nullptr);
-  if (hooks.clock_read) hooks.clock_read(now);
   if (timer) *timer = now;
   return now;
 }

@@ -59,10 +59,8 @@ struct run_hooks {
   // A key left the buffer through a key wait, or was seen by a key test.
   void (*key_taken)(std::uint16_t code) = nullptr;
   void (*key_seen)(std::uint16_t code) = nullptr;
-  // What the clock says at start-up instead of the calendar time, and a note
-  // of the value the game took from it.
+  // What the clock says instead of the calendar time.
   bool (*clock)(std::time_t& now) = nullptr;
-  void (*clock_read)(std::time_t now) = nullptr;
   // The frame loop's marks (see below).
   void (*frame_begins)() = nullptr;
   void (*trace)(std::span<const field> fields, bool defeat) = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/run/options.h"
 
 #include "platform/run/numbers.h"
+#include "platform/run/quote.h"
 
 namespace platform {
 
@@ -128,8 +129,8 @@ std::optional<options> parse_options(int argc, char** argv, std::span<const host
       if (candidate.name == name) row = &candidate;
     }
     if (!row) {
-      error = word.starts_with("-") ? "unknown option " + std::string(name)
-                                    : "unexpected argument '" + std::string(word) + "'";
+      error = word.starts_with("-") ? "unknown option " + quoted(name)
+                                    : "unexpected argument " + quoted(word);
       return std::nullopt;
     }
     if (row->form.empty() && inline_value) {
@@ -148,7 +149,7 @@ std::optional<options> parse_options(int argc, char** argv, std::span<const host
       return std::nullopt;
     }
     if (auto wrong = row->set(opts, value)) {
-      error = "option " + row->name + ": '" + std::string(value) + "' " + *wrong;
+      error = "option " + row->name + ": " + quoted(value) + " " + *wrong;
       return std::nullopt;
     }
   }

@@ -1,7 +1,11 @@
 #include "platform/run/run.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 #include "platform/pc/dos.h"
 #include "platform/pc/keyboard.h"
@@ -11,6 +15,7 @@
 #include "platform/run/options.h"
 #include "platform/run/outputs.h"
 #include "platform/run/png.h"
+#include "platform/run/quote.h"
 #include "platform/run/script.h"
 #include "platform/run/signals.h"
 #include "platform/run/version.h"
@@ -25,7 +30,11 @@ struct session {
   std::optional<key_script> script;
   std::size_t next_key = 0; // the script's next key
   long frame = 0;           // the frame in progress, counted over the whole run
+  long frames_done = 0;     // the frames played to their end
   long waits = 0;           // key waits entered so far
+  std::vector<bool> shot_taken;
+  std::time_t clock = 0; // what the clock says at start-up
+  bool running = false;  // the game has started and the outputs are open
 };
 session s;
 
@@ -39,22 +48,39 @@ void push_due_keys() {
 
 // Writes every shot that is due at this moment.
 void take_shots(bool at_wait, long number) {
-  for (const auto& wanted : s.opts.shots) {
+  for (std::size_t i = 0; i < s.opts.shots.size(); ++i) {
+    const auto& wanted = s.opts.shots[i];
     if (wanted.at_wait != at_wait || wanted.number != number) continue;
-    if (!write_png(wanted.file, video_memory)) {
-      std::fprintf(stderr, "gridfall: cannot write the shot %s\n", wanted.file.c_str());
+    s.shot_taken[i] = true;
+    std::string why;
+    if (!write_png(wanted.file, video_memory, &why)) {
+      std::fprintf(stderr, "gridfall: cannot write the shot %s: %s\n",
+                   printable(wanted.file).c_str(), why.c_str());
       throw run_stopped{1};
     }
   }
 }
 
 // A key wait that finds the buffer empty takes the script's next key at
-// once, whatever its frame; a script that has none left ends the run.
+// once, whatever its frame; a script that has none left ends the run. So the
+// title and speed screens take the keys of frame 0 one by one, as they took
+// them when they were typed, however many there are.
 bool supply_script_key() {
   if (!s.script) return false;
   if (s.next_key == s.script->keys.size()) throw run_stopped{0};
   key_push(s.script->keys[s.next_key++].code);
   return true;
+}
+
+// A script without an end (a recording cut short) ends once its last key
+// has been taken and the frame of that key has run.
+void stop_when_script_used() {
+  const auto& keys = s.script->keys;
+  if (s.script->end || s.next_key < keys.size() || key_waiting()) return;
+  if (!keys.empty() && s.frame <= keys.back().frame) return;
+  std::fprintf(stderr, "gridfall: %s has no end line: stopped after frame %ld, its keys used\n",
+               printable(*s.opts.replay).c_str(), s.frame - 1);
+  throw run_stopped{0};
 }
 
 run_hooks hooks_for(const options& opts) {
@@ -65,22 +91,30 @@ run_hooks hooks_for(const options& opts) {
   };
   h.wait_begins = [] { take_shots(true, ++s.waits); };
   h.supply_key = supply_script_key;
-  if (recording()) h.key_seen = [](std::uint16_t code) { record_key(s.frame, code); };
+  if (recording()) {
+    h.key_seen = [](std::uint16_t code) {
+      if (!record_key(s.frame, code)) throw run_stopped{1};
+    };
+  }
   h.clock = [](std::time_t& now) {
-    if (!s.script) return false;
-    now = static_cast<std::time_t>(s.script->seed);
+    now = s.clock;
     return true;
   };
-  if (recording())
-    h.clock_read = [](std::time_t now) { record_seed(static_cast<unsigned>(now & 0xFFFF)); };
   h.frame_begins = [] {
     stop_if_signalled();
     ++s.frame;
-    if (s.script && s.script->end && s.frame >= *s.script->end) throw run_stopped{0};
+    if (!s.script) return;
+    if (s.script->end && s.frame >= *s.script->end) throw run_stopped{0};
+    stop_when_script_used();
   };
   h.tracing = opts.trace.has_value();
-  h.trace = [](std::span<const field> fields, bool defeat) { trace_line(s.frame, fields, defeat); };
-  h.frame_ends = [] { take_shots(false, s.frame); };
+  h.trace = [](std::span<const field> fields, bool defeat) {
+    if (!trace_line(s.frame, fields, defeat)) throw run_stopped{1};
+  };
+  h.frame_ends = [] {
+    s.frames_done = s.frame;
+    take_shots(false, s.frame);
+  };
   return h;
 }
 
@@ -102,6 +136,80 @@ std::unique_ptr<host> open_host(const options& opts, std::span<const host_kind> 
   }
   why = "there is no " + opts.host + " host";
   return nullptr;
+}
+
+// The recording's end, where a replay of it stops as this run did, and the
+// outputs closed; false when one could not be written.
+bool end_outputs() {
+  bool ok = record_end(s.frames_done + 1);
+  return close_outputs() && ok;
+}
+
+// A run that the game ends with exit() still ends its outputs.
+void end_outputs_at_exit() {
+  if (!s.running) return;
+  s.running = false;
+  install_hooks({});
+  end_outputs();
+}
+
+// Whether two names given on the command line are one file: the same file
+// when both are there (a device such as /dev/null may serve twice), else
+// the same path once the folders on the way are resolved.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  bool a_there = ::stat(a.c_str(), &sa) == 0, b_there = ::stat(b.c_str(), &sb) == 0;
+  if (a_there && b_there)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && !S_ISCHR(sa.st_mode);
+  if (a_there != b_there) return false;
+  auto resolved = [](const std::string& name) -> std::optional<std::filesystem::path> {
+    std::error_code error;
+    auto path = std::filesystem::weakly_canonical(std::filesystem::absolute(name, error), error);
+    if (error) return std::nullopt;
+    return path;
+  };
+  auto path_a = resolved(a), path_b = resolved(b);
+  return path_a && path_b && *path_a == *path_b;
+}
+
+// Refuses two roles for one file: a script written over as it is read, or
+// two outputs that lose each other's lines.
+bool files_apart(const options& opts, std::string& error) {
+  std::vector<std::pair<std::string, std::string>> roles;
+  if (opts.replay) roles.push_back({"--replay " + *opts.replay, *opts.replay});
+  if (opts.trace) roles.push_back({"--trace " + *opts.trace, *opts.trace});
+  if (opts.record) roles.push_back({"--record " + *opts.record, *opts.record});
+  for (const auto& shot : opts.shots) {
+    std::string when = (shot.at_wait ? "wait:" : "frame:") + std::to_string(shot.number);
+    roles.push_back({"--shot " + when + "=" + shot.file, shot.file});
+  }
+  for (std::size_t i = 0; i < roles.size(); ++i) {
+    for (std::size_t j = i + 1; j < roles.size(); ++j) {
+      if (!same_file(roles[i].second, roles[j].second)) continue;
+      error =
+          printable(roles[i].first) + " and " + printable(roles[j].first) + " name the same file";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Says which shots never came; false when one did not.
+bool all_shots_taken() {
+  bool all = true;
+  for (std::size_t i = 0; i < s.opts.shots.size(); ++i) {
+    if (s.shot_taken[i]) continue;
+    const auto& shot = s.opts.shots[i];
+    std::string when = shot.at_wait ? "key wait " + std::to_string(shot.number)
+                                    : "frame " + std::to_string(shot.number);
+    std::string came = shot.at_wait ? std::to_string(s.waits) + " key waits"
+                                    : std::to_string(s.frames_done) + " frames";
+    std::fprintf(stderr, "gridfall: no shot %s: the run ended after %s, before %s\n",
+                 printable(shot.file).c_str(), came.c_str(), when.c_str());
+    all = false;
+  }
+  return all;
 }
 
 } // namespace
@@ -130,9 +238,14 @@ int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts)
     for (const auto& fault : faults) std::fprintf(stderr, "gridfall: %s\n", fault.c_str());
     if (auto over = parse_options(argc, argv, hosts, error, remembered)) opts = std::move(over);
   }
+  if (!files_apart(*opts, error)) {
+    std::fprintf(stderr, "gridfall: %s\n", error.c_str());
+    return 2;
+  }
 
   s = session{};
   s.opts = *opts;
+  s.shot_taken.assign(s.opts.shots.size(), false);
   if (s.opts.replay) {
     s.script = load_script(*s.opts.replay, error);
     if (!s.script) {
@@ -140,6 +253,9 @@ int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts)
       return 2;
     }
   }
+  // The clock is read once, as the run starts, so that a recording begins
+  // with the seed that its replay needs.
+  s.clock = s.script ? static_cast<std::time_t>(s.script->seed) : std::time(nullptr);
 
   video_reset();
   video_tracking = false;
@@ -151,26 +267,35 @@ int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts)
     std::fprintf(stderr, "gridfall: %s\n", why.c_str());
     return 1;
   }
-  if (!open_outputs(s.opts.trace, s.opts.record)) return 2;
+  if (!open_outputs(s.opts.trace, s.opts.record, why)) {
+    shown.reset();
+    std::fprintf(stderr, "gridfall: %s\n", why.c_str());
+    return 2;
+  }
+  s.running = true;
+  static bool at_exit = std::atexit(end_outputs_at_exit) == 0;
+  (void)at_exit;
 
   catch_stop_signals();
   attach_host(shown.get());
   install_hooks(hooks_for(s.opts));
-  // Keys scripted for frame 0 are in the buffer before the title screen.
-  push_due_keys();
 
   int status = 0;
+  if (!record_seed(static_cast<unsigned>(s.clock & 0xFFFF))) status = 1;
   try {
-    game();
+    if (status == 0) game();
   } catch (const run_stopped& stop) {
     status = stop.status;
   }
-  shown->finished(frames_played());
   install_hooks({});
+  shown->finished(frames_played());
+  // Everything written out before the host goes, whatever its end.
+  s.running = false;
+  if (!end_outputs() && status == 0) status = 1;
+  if (!all_shots_taken() && status == 0) status = 1;
   attach_host(nullptr);
   shown.reset();
   release_stop_signals();
-  close_outputs();
   video_tracking = false;
   s = session{};
   return status;

@@ -1,75 +1,145 @@
 #include "platform/run/script.h"
 
+#include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/pc/keys.h"
 #include "platform/run/numbers.h"
+#include "platform/run/quote.h"
 
 namespace platform {
 
-std::optional<key_script> parse_script(const std::string& text, const std::string& name,
+namespace {
+
+std::vector<std::string_view> words_of(std::string_view line) {
+  std::vector<std::string_view> words;
+  auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && space(line[at])) ++at;
+    std::size_t start = at;
+    while (at < line.size() && !space(line[at])) ++at;
+    if (at > start) words.push_back(line.substr(start, at - start));
+  }
+  return words;
+}
+
+std::string line_limit_fault() {
+  return "the line is longer than " + std::to_string(script_line_limit) + " bytes";
+}
+
+std::string size_limit_fault() {
+  return "the script is longer than " + std::to_string(script_size_limit >> 20) + " MiB";
+}
+
+} // namespace
+
+std::optional<key_script> parse_script(std::string_view text, const std::string& name,
                                        std::string& error) {
   key_script script;
   bool seeded = false;
-  std::istringstream lines(text);
-  std::string line;
-  for (int line_number = 1; std::getline(lines, line); ++line_number) {
-    auto fail = [&](const std::string& what) {
-      error = name + ":" + std::to_string(line_number) + ": " + what;
-      return std::nullopt;
-    };
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::istringstream words(line);
-    std::vector<std::string> word;
-    for (std::string w; words >> w;) word.push_back(w);
+  int line_number = 0;
+  auto fail = [&](const std::string& what) {
+    error = printable(name) + ":" + std::to_string(line_number) + ": " + what;
+    return std::nullopt;
+  };
+  for (std::size_t start = 0; start < text.size();) {
+    ++line_number;
+    std::size_t stop = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, stop - start);
+    start = stop + 1;
+    if (line.size() > script_line_limit) return fail(line_limit_fault());
+    if (stop >= script_size_limit) return fail(size_limit_fault());
+
+    auto word = words_of(line);
     if (word.empty() || word[0][0] == '#') continue;
+    // The line's own words, then nothing or a comment.
+    auto shape = [&](std::size_t count) {
+      return word.size() == count || (word.size() > count && word[count][0] == '#');
+    };
 
     std::string why;
-    auto frame_number = [&](const std::string& w) {
-      return whole_number(w, 0, 2'000'000'000, why);
-    };
+    auto frame_number = [&](std::string_view w) { return whole_number(w, 0, 2'000'000'000, why); };
     if (word[0] == "seed") {
-      if (word.size() != 2) return fail("expected 'seed N'");
+      if (!shape(2)) return fail("expected 'seed N'");
       auto n = whole_number(word[1], 0, 65535, why);
-      if (!n) return fail("the seed " + why + " (a number from 0 to 65535)");
+      if (!n)
+        return fail("the seed " + quoted(word[1]) + " " + why + " (a number from 0 to 65535)");
       if (seeded) return fail("the seed is given twice");
       script.seed = static_cast<unsigned>(*n);
       seeded = true;
     } else if (word[0] == "at") {
-      if (word.size() != 4 || word[2] != "key") return fail("expected 'at FRAME key KEY'");
+      if (!shape(4) || word[2] != "key") return fail("expected 'at FRAME key KEY'");
       auto frame = frame_number(word[1]);
-      if (!frame) return fail("the frame " + why + " (a whole number, 0 or more)");
+      if (!frame)
+        return fail("the frame " + quoted(word[1]) + " " + why + " (a whole number, 0 or more)");
       if (!script.keys.empty() && *frame < script.keys.back().frame)
-        return fail("frame " + word[1] + " comes before the frame of the line above");
+        return fail("frame " + quoted(word[1]) + " comes before the frame of the line above");
       auto code = key_code(word[3]);
-      if (!code) return fail("unknown key '" + word[3] + "'");
+      if (!code) return fail("unknown key " + quoted(word[3]));
       script.keys.push_back({*frame, *code});
     } else if (word[0] == "end") {
-      if (word.size() != 2) return fail("expected 'end FRAME'");
+      if (!shape(2)) return fail("expected 'end FRAME'");
       auto frame = frame_number(word[1]);
-      if (!frame) return fail("the frame " + why + " (a whole number, 0 or more)");
+      if (!frame)
+        return fail("the frame " + quoted(word[1]) + " " + why + " (a whole number, 0 or more)");
       if (script.end) return fail("the end is given twice");
       script.end = *frame;
     } else {
-      return fail("unknown line '" + word[0] + "' (expected seed, at or end)");
+      return fail("unknown line " + quoted(word[0]) + " (expected seed, at or end)");
     }
   }
   return script;
 }
 
 std::optional<key_script> load_script(const std::string& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file + ": cannot be read";
+  auto fail = [&](const std::string& what) {
+    error = printable(file) + ": " + what;
     return std::nullopt;
+  };
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
+  struct stat about {};
+  if (::fstat(fd, &about) == 0 && S_ISDIR(about.st_mode)) {
+    ::close(fd);
+    return fail("is a folder, not a key script");
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_script(text.str(), file, error);
+  // Read to the end, but never more than a script may hold: a device that
+  // never ends (/dev/zero) stops at its first line.
+  std::string text;
+  std::size_t line_start = 0, lines = 1;
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int why = errno;
+      ::close(fd);
+      return fail(std::string("cannot be read: ") + std::strerror(why));
+    }
+    if (got == 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (chunk[i] != '\n') continue;
+      line_start = text.size() + static_cast<std::size_t>(i) + 1;
+      ++lines;
+    }
+    text.append(chunk, static_cast<std::size_t>(got));
+    bool too_long = text.size() - line_start > script_line_limit;
+    if (too_long || text.size() > script_size_limit) {
+      ::close(fd);
+      error = printable(file) + ":" + std::to_string(lines) + ": " +
+              (too_long ? line_limit_fault() : size_limit_fault());
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  return parse_script(text, file, error);
 }
-
 std::optional<std::uint16_t> key_code(std::string_view name) {
   if (name.size() == 1 && name[0] != ' ') return char_code(name[0]);
   std::string lower;

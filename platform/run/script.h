@@ -2,6 +2,7 @@
 // it enters the keyboard buffer, and the seed that stands for the clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,9 +22,16 @@ struct key_script {
   std::optional<long> end; // the run stops when this frame would begin
 };
 
+// What a script may hold: a line of at most this many bytes, a file of at
+// most this many. A recording of an hour's play takes well under a megabyte.
+inline constexpr std::size_t script_line_limit = 1024;
+inline constexpr std::size_t script_size_limit = 16 << 20;
+
 // Reads a script; on an error, `error` names the file, the line and the fault.
-std::optional<key_script> parse_script(const std::string& text, const std::string& name,
+std::optional<key_script> parse_script(std::string_view text, const std::string& name,
                                        std::string& error);
+// Reads a script file: a file that can be read to its end (a pipe will do,
+// a folder will not) within the limits above.
 std::optional<key_script> load_script(const std::string& file, std::string& error);
 
 // The code of a key by its name in a script: esc, enter, space, tab,

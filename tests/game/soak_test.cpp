@@ -28,34 +28,40 @@ std::string random_script(unsigned seed, long frames) {
 
 } // namespace
 
-TEST(Soak, RandomKeysKeepEveryVariableInItsRange) {
-  for (unsigned seed : {1u, 22u, 333u, 4444u, 55555u, 666666u}) {
-    auto run = harness::run(random_script(seed, 2500));
-    ASSERT_EQ(run.status, 0);
-    ASSERT_EQ(run.frames.size(), 2499u) << seed;
-    for (const auto& f : run.frames) {
-      auto in = [&](const char* name, long low, long high) {
-        long v = f.at(name);
-        EXPECT_TRUE(v >= low && v <= high)
-            << name << " = " << v << " in frame " << f.at("frame") << " of seed " << seed;
-      };
-      in("x", 10, 310);
-      in("y", 192, 192);
-      in("deltax", -1, 1);
-      in("cx", 2, 317);
-      in("cy", 2, 186);
-      in("h", 0, 3);
-      in("counter", 0, 30000);
-      in("movezemm", 0, 4);
-      for (const char* slot : {"photon", "photon2", "photon3"}) in(slot, 0, 2);
-      EXPECT_TRUE(f.at("sheilds") == 0 || f.at("sheilds") == 9);
-      if (f.at("zemmy") == 0) {
-        EXPECT_EQ(f.at("zemmx"), -100);
-      } else {
-        in("zemmx", 24, 295);
-        in("zemmy", 24, 163);
-      }
-      if (::testing::Test::HasFailure()) return;
+// Six runs of 17,000 frames: more than 10^5 frames in all, also under the
+// sanitizers, one test each so that they run side by side.
+class Soak : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(Soak, RandomKeysKeepEveryVariableInItsRange) {
+  constexpr long frames = 17'000;
+  unsigned seed = GetParam();
+  auto run = harness::run(random_script(seed, frames + 1));
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.frames.size(), static_cast<std::size_t>(frames)) << seed;
+  for (const auto& f : run.frames) {
+    auto in = [&](const char* name, long low, long high) {
+      long v = f.at(name);
+      EXPECT_TRUE(v >= low && v <= high)
+          << name << " = " << v << " in frame " << f.at("frame") << " of seed " << seed;
+    };
+    in("x", 10, 310);
+    in("y", 192, 192);
+    in("deltax", -1, 1);
+    in("cx", 2, 317);
+    in("cy", 2, 186);
+    in("h", 0, 3);
+    in("counter", 0, 30000);
+    in("movezemm", 0, 4);
+    for (const char* slot : {"photon", "photon2", "photon3"}) in(slot, 0, 2);
+    EXPECT_TRUE(f.at("sheilds") == 0 || f.at("sheilds") == 9);
+    if (f.at("zemmy") == 0) {
+      EXPECT_EQ(f.at("zemmx"), -100);
+    } else {
+      in("zemmx", 24, 295);
+      in("zemmy", 24, 163);
     }
+    if (::testing::Test::HasFailure()) return;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Soak, ::testing::Values(1u, 22u, 333u, 4444u, 55555u, 666666u));

@@ -1,46 +1,13 @@
 // The program as a user starts it: options, key scripts and their errors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <sys/wait.h>
 
+#include "tests/run/program.h"
 #include "tests/support/harness.h"
 
-namespace {
-
-struct outcome {
-  int status;
-  std::string out, err;
-};
-
-std::string slurp(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs the built program with no display and no terminal.
-outcome gridfall(const std::string& args) {
-  std::string out = harness::temp_file("out"), err = harness::temp_file("err");
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " GRIDFALL_EXE " " + args +
-                        " </dev/null >" + out + " 2>" + err;
-  int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-}
-
-std::string script_file(const std::string& text) {
-  std::string file = harness::temp_file("keys.txt");
-  std::ofstream(file) << text;
-  return file;
-}
-
-int lines(const std::string& text) {
-  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
-} // namespace
+using namespace program;
 
 TEST(CommandLine, HelpPrintsTheUsage) {
   auto r = gridfall("--help");
@@ -70,11 +37,13 @@ TEST(CommandLine, BadKeyScriptsAreRefusedBeforeAnythingRuns) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find(bad + ":3: "), std::string::npos) << r.err;
   EXPECT_EQ(lines(r.err), 1) << r.err;
-  EXPECT_EQ(slurp(trace), "");
+  EXPECT_FALSE(std::filesystem::exists(trace));
 
   auto missing = gridfall("--host headless --replay /nonexistent/keys.txt");
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("/nonexistent/keys.txt"), std::string::npos);
+  EXPECT_NE(missing.err.find("/nonexistent/keys.txt: cannot be read: No such file or directory"),
+            std::string::npos)
+      << missing.err;
 }
 
 TEST(CommandLine, OutputsThatCannotBeWrittenAreErrors) {
@@ -117,5 +86,34 @@ TEST(CommandLine, HeadlessReplayWritesTheTraceAndAShot) {
     };
     EXPECT_EQ(word(16), 320);
     EXPECT_EQ(word(20), 200);
+  }
+}
+
+TEST(CommandLine, BadWordsAreShownQuotedPlainAndShort) {
+  struct row {
+    std::vector<std::string> words;
+    std::string said; // the first line
+  };
+  const std::vector<row> rows = {
+      {{"--scale", "\x1b[2J"},
+       "gridfall: option --scale: '\\x1B[2J' is not a whole number (a whole number from 1 to 16)"},
+      {{"--scale", std::string(100000, '9')},
+       "gridfall: option --scale: '" + std::string(40, '9') +
+           "'... is too large (a whole number from 1 to 16)"},
+      {{"--scale", "-0"},
+       "gridfall: option --scale: '-0' is not a whole number (a whole number from 1 to 16)"},
+      {{"--shot", "frame:99999999999999999999=a.png"},
+       "gridfall: option --shot: 'frame:99999999999999999999=a.png' has a number that is too "
+       "large (frame:N=FILE or wait:N=FILE, N 1 or more)"},
+      {{"--cpu", "-0"},
+       "gridfall: option --cpu: '-0' is not a number (a factor from 0.01 to 1000, or max)"},
+      {{"--\xff\xfe"}, "gridfall: unknown option '--\\xFF\\xFE'"},
+      {{"\x07" + std::string(300, 'b')},
+       "gridfall: unexpected argument '\\x07" + std::string(39, 'b') + "'..."},
+  };
+  for (const auto& r : rows) {
+    auto got = gridfall(r.words);
+    EXPECT_EQ(got.status, 2) << r.said;
+    EXPECT_EQ(got.err.substr(0, got.err.find('\n')), r.said);
   }
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "platform/run/script.h"
+#include "tests/support/harness.h"
 
 using namespace platform;
 
@@ -110,4 +113,81 @@ TEST(KeyScript, KeyNamesReadBackToTheSameCode) {
     auto name = key_name(static_cast<std::uint16_t>(code));
     EXPECT_EQ(key_code(name), code) << name;
   }
+}
+
+TEST(KeyScript, ACommentMayFollowALinesContent) {
+  std::string error;
+  auto script = parse_script("seed 5 # the clock\n"
+                             "at 3 key # # the key with the hash sign\n"
+                             "at 3 key left #\n"
+                             "at 4 key space\t# after a tab\n"
+                             "end 9 #stop\n",
+                             "c.txt", error);
+  ASSERT_TRUE(script) << error;
+  EXPECT_EQ(script->seed, 5u);
+  ASSERT_EQ(script->keys.size(), 3u);
+  EXPECT_EQ(script->keys[0].code, 0x0423); // '#'
+  EXPECT_EQ(script->keys[1].code, 0x4B00);
+  EXPECT_EQ(script->keys[2].code, 0x3920);
+  EXPECT_EQ(script->end, 9);
+  // Anything else after the content is still a mistake.
+  for (const char* bad : {"seed 5 6", "at 1 key a b", "end 4 x#", "seed # 5"})
+    EXPECT_FALSE(parse_script(bad, "c.txt", error)) << bad;
+}
+
+// The example of the README, read out of it, as it stands there.
+TEST(KeyScript, TheReadmesExampleReadsAndRuns) {
+  std::ifstream readme(GRIDFALL_SOURCE "/README.md");
+  std::string line, example;
+  while (std::getline(readme, line) &&
+         line.find("A key script is a text file") == std::string::npos) {}
+  while (std::getline(readme, line) && (line.empty() || line.starts_with("    "))) {
+    if (!line.empty()) example += line.substr(4) + "\n";
+  }
+  ASSERT_FALSE(example.empty());
+  std::string error;
+  auto script = parse_script(example, "README.md", error);
+  ASSERT_TRUE(script) << error << "\n" << example;
+  EXPECT_EQ(script->seed, 1234u);
+  ASSERT_EQ(script->keys.size(), 5u);
+  EXPECT_EQ(script->keys[2].frame, 10);
+  EXPECT_EQ(script->keys[4].code, 0x4D00);
+  EXPECT_EQ(script->end, 500);
+  auto run = harness::run(example);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.frames.size(), 499u);
+}
+
+// A bad word is shown quoted, its unprintable bytes escaped, and cut short.
+TEST(KeyScript, MessagesQuoteTheBadWordPlainAndShort) {
+  struct row {
+    std::string text;
+    std::string error;
+  };
+  const std::vector<row> rows = {
+      {"at 0 key \x1b[31m", "m.txt:1: unknown key '\\x1B[31m'"},
+      {"at 0 key \xff\xfe\\", "m.txt:1: unknown key '\\xFF\\xFE\\\\'"},
+      {std::string("at 0 key a\0b", 12), "m.txt:1: unknown key 'a\\x00b'"},
+      {"at 0 key " + std::string(1000, 'z'),
+       "m.txt:1: unknown key '" + std::string(40, 'z') + "'..."},
+      {"\x1b]0;title\x07", "m.txt:1: unknown line '\\x1B]0;title\\x07' (expected seed, at or end)"},
+      {"at 99999999999999999999 key a",
+       "m.txt:1: the frame '99999999999999999999' is too large (a whole number, 0 or more)"},
+      {"end 2000000001",
+       "m.txt:1: the frame '2000000001' is too large (a whole number, 0 or more)"},
+      {"seed 65536", "m.txt:1: the seed '65536' is too large (a number from 0 to 65535)"},
+      {"at -0 key a", "m.txt:1: the frame '-0' is not a whole number (a whole number, 0 or more)"},
+      {"seed -0", "m.txt:1: the seed '-0' is not a whole number (a number from 0 to 65535)"},
+      {"seed +1", "m.txt:1: the seed '+1' is not a whole number (a number from 0 to 65535)"},
+      {"at 5 key a\nat 04 key b", "m.txt:2: frame '04' comes before the frame of the line above"},
+      {"seed 1\n" + std::string(1025, '#'), "m.txt:2: the line is longer than 1024 bytes"},
+  };
+  for (const auto& r : rows) {
+    std::string error;
+    EXPECT_FALSE(parse_script(r.text, "m.txt", error)) << r.text;
+    EXPECT_EQ(error, r.error);
+  }
+  // A line of the longest length is read.
+  std::string error;
+  EXPECT_TRUE(parse_script("seed 1 #" + std::string(1016, '-'), "m.txt", error)) << error;
 }

@@ -70,6 +70,8 @@ result run(const std::string& script, const std::vector<std::string>& extra) {
   std::ostringstream text;
   text << in.rdbuf();
   r.trace = text.str();
+  std::filesystem::remove(replay);
+  std::filesystem::remove(trace);
   return r;
 }
 

@@ -1,0 +1,299 @@
+// The files of a run when things go wrong: outputs that cannot be written,
+// one file named for two roles, special files given as key scripts, shots
+// that never come, scripts without an end, and runs stopped by a signal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+
+#include "tests/run/program.h"
+#include "tests/support/harness.h"
+#include "tests/support/whole_lines.h"
+
+using namespace program;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string keys = "seed 7\nat 0 key space\nat 0 key 2\nat 3 key right\nend 30\n";
+
+// A folder of the case's own: a key script, files that were there before
+// the run, a link to the full device and an empty folder.
+struct folder {
+  std::string path = harness::temp_file("case");
+  folder() {
+    fs::create_directories(path + "/sub");
+    std::ofstream(path + "/k.keys")
+        << "seed 7\nat 0 key space\nat 0 key 2\nat 3 key right\nend 30\n";
+    std::ofstream(path + "/keep.jsonl") << "kept\n";
+    std::ofstream(path + "/old.png") << "old picture\n";
+    fs::create_symlink("/dev/full", path + "/full.png");
+  }
+  // The words with {F} standing for the folder.
+  std::vector<std::string> words(std::vector<std::string> words) const {
+    for (auto& w : words) {
+      for (auto at = w.find("{F}"); at != std::string::npos; at = w.find("{F}"))
+        w.replace(at, 3, path);
+    }
+    return words;
+  }
+  std::string text(const std::string& name) const { return slurp(path + "/" + name); }
+  std::vector<std::string> names() const {
+    std::vector<std::string> all;
+    for (const auto& entry : fs::directory_iterator(path)) all.push_back(entry.path().filename());
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+};
+
+const std::vector<std::string> before = {"full.png", "k.keys", "keep.jsonl", "old.png", "sub"};
+
+struct output_case {
+  const char* what;
+  std::vector<std::string> words;
+  std::string limits; // of the shell, or none
+  int status;
+  std::string said; // the one line on stderr holds this
+  std::function<void(const folder&)> check;
+};
+
+TEST(Outputs, AFaultIsToldWithItsReasonAndTouchesNoOtherFile) {
+  const std::vector<std::string> replay = {"--host", "headless", "--replay", "{F}/k.keys"};
+  auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), replay.begin(), replay.end());
+    return more;
+  };
+  auto kept = [](const folder& f) {
+    EXPECT_EQ(f.text("keep.jsonl"), "kept\n");
+    EXPECT_EQ(f.names(), before);
+  };
+  const std::vector<output_case> cases = {
+      {"a trace on a full disk", with({"--trace", "/dev/full"}), "", 1,
+       "cannot write /dev/full: No space left on device", kept},
+      {"a recording on a full disk", with({"--record", "/dev/full"}), "", 1,
+       "cannot write /dev/full: No space left on device", kept},
+      {"a trace past the largest file", with({"--trace", "{F}/t.jsonl"}), "ulimit -f 8", 1,
+       "cannot write {F}/t.jsonl: File too large",
+       [](const folder& f) {
+         std::string trace = f.text("t.jsonl");
+         ASSERT_FALSE(trace.empty());
+         EXPECT_EQ(trace.back(), '\n');
+       }},
+      {"a shot on a full disk", with({"--shot", "frame:2=/dev/full"}), "", 1,
+       "cannot write the shot /dev/full: No space left on device",
+       [](const folder&) {
+         struct stat about {};
+         ASSERT_EQ(::stat("/dev/full", &about), 0);
+         EXPECT_TRUE(S_ISCHR(about.st_mode));
+       }},
+      {"a shot through a link to a full disk", with({"--shot", "frame:2={F}/full.png"}), "", 1,
+       "cannot write the shot {F}/full.png: No space left on device",
+       [](const folder& f) {
+         EXPECT_TRUE(fs::is_symlink(f.path + "/full.png"));
+         EXPECT_EQ(f.names(), before);
+       }},
+      {"a shot past the largest file over an old one", with({"--shot", "frame:2={F}/old.png"}),
+       "ulimit -f 1", 1, "cannot write the shot {F}/old.png: File too large",
+       [](const folder& f) {
+         EXPECT_EQ(f.text("old.png"), "old picture\n");
+         EXPECT_EQ(f.names(), before);
+       }},
+      {"a shot into a folder that is not there", with({"--shot", "frame:2={F}/none/a.png"}), "", 1,
+       "cannot write the shot {F}/none/a.png: No such file or directory", kept},
+      {"a recording that cannot be made after a trace that was there",
+       with({"--trace", "{F}/keep.jsonl", "--record", "{F}/none/r.keys"}), "", 2,
+       "cannot write {F}/none/r.keys: No such file or directory", kept},
+      {"a recording that cannot be made after a new trace",
+       with({"--trace", "{F}/new.jsonl", "--record", "{F}/none/r.keys"}), "", 2,
+       "cannot write {F}/none/r.keys: No such file or directory", kept},
+      {"a recording that was there, and no window",
+       {"--host", "window", "--record", "{F}/keep.jsonl"},
+       "",
+       1,
+       "cannot open a window",
+       kept},
+      {"a trace into a folder", with({"--trace", "{F}/sub"}), "", 2,
+       "cannot write {F}/sub: Is a directory", kept},
+  };
+  for (const auto& c : cases) {
+    folder f;
+    auto words = f.words(c.words);
+    auto r = c.limits.empty() ? gridfall(words) : gridfall_limited(c.limits, words);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(f.words({c.said})[0]), std::string::npos) << c.what << ": " << r.err;
+    expect_one_plain_line(r.err, c.what);
+    if (c.check) c.check(f);
+  }
+}
+
+TEST(Outputs, OneFileForTwoRolesIsRefusedBeforeAnythingIsWritten) {
+  struct pair_case {
+    const char* what;
+    std::vector<std::string> words;
+  };
+  const std::vector<pair_case> cases = {
+      {"the script and the trace", {"--replay", "{F}/k.keys", "--trace", "{F}/k.keys"}},
+      {"a trace and a recording not made yet", {"--trace", "{F}/x", "--record", "{F}/x"}},
+      {"a trace and a shot, spelt two ways",
+       {"--trace", "{F}/x", "--shot", "frame:5={F}/sub/../x"}},
+      {"a link to the trace", {"--trace", "{F}/keep.jsonl", "--record", "{F}/link"}},
+      {"a second name of the script", {"--replay", "{F}/k.keys", "--record", "{F}/hard.keys"}},
+      {"two shots", {"--shot", "frame:2={F}/a.png", "--shot", "wait:1={F}/./a.png"}},
+  };
+  for (const auto& c : cases) {
+    folder f;
+    fs::create_symlink(f.path + "/keep.jsonl", f.path + "/link");
+    fs::create_hard_link(f.path + "/k.keys", f.path + "/hard.keys");
+    auto words = f.words(c.words);
+    words.insert(words.begin(), {"--host", "headless"});
+    if (words[2] != "--replay") words.insert(words.end(), {"--replay", f.path + "/k.keys"});
+    auto r = gridfall(words);
+    EXPECT_EQ(r.status, 2) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(" name the same file"), std::string::npos) << c.what << ": " << r.err;
+    expect_one_plain_line(r.err, c.what);
+    EXPECT_EQ(f.text("keep.jsonl"), "kept\n") << c.what;
+    EXPECT_EQ(f.text("k.keys"), keys) << c.what;
+    EXPECT_FALSE(fs::exists(f.path + "/x")) << c.what;
+  }
+  // A device may serve twice: it keeps nothing to lose.
+  folder f;
+  auto both = gridfall(f.words({"--host", "headless", "--replay", "{F}/k.keys", "--trace",
+                                "/dev/null", "--record", "/dev/null"}));
+  EXPECT_EQ(both.status, 0) << both.err;
+}
+
+// Memory is bounded in the optimised build; the sanitizers keep memory of
+// their own that no small bound allows.
+#if defined(__SANITIZE_ADDRESS__)
+const std::string memory_bound = "true";
+#else
+const std::string memory_bound = "ulimit -v 1000000";
+#endif
+
+TEST(KeyScriptFiles, SpecialFilesAreRefusedWithAShortLineSayingWhy) {
+  folder f;
+  std::ofstream(f.path + "/long.keys") << "seed 1\n" << std::string(3'000'000, 'a') << "\n";
+  {
+    std::ofstream big(f.path + "/big.keys");
+    std::string padding = "# " + std::string(100, '-') + "\n";
+    for (int i = 0; i < 17 * 1024 * 1024 / 100; ++i) big << padding;
+  }
+  std::ofstream(f.path + "/bytes.keys") << "seed 1\nat 0 key \x1b[2J\xff" << '\0' << "x\n";
+  std::ofstream(f.path + "/word.keys") << "at 0 key " << std::string(1000, 'q') << "\n";
+  struct special_case {
+    const char* what;
+    std::string file;
+    std::string said;
+  };
+  const std::vector<special_case> cases = {
+      {"a folder", "{F}/sub", "{F}/sub: is a folder, not a key script"},
+      {"a device that never ends", "/dev/zero", "/dev/zero:1: the line is longer than 1024 bytes"},
+      {"a line of 3 MB", "{F}/long.keys", "{F}/long.keys:2: the line is longer than 1024 bytes"},
+      {"a script of 17 MiB", "{F}/big.keys", "the script is longer than 16 MiB"},
+      {"control bytes and bytes beyond ASCII", "{F}/bytes.keys",
+       "{F}/bytes.keys:2: unknown key '\\x1B[2J\\xFF\\x00x'"},
+      {"a word of 1000 bytes", "{F}/word.keys",
+       "{F}/word.keys:1: unknown key '" + std::string(40, 'q') + "'...\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = gridfall_limited(memory_bound, f.words({"--host", "headless", "--replay", c.file}));
+    EXPECT_EQ(r.status, 2) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(f.words({c.said})[0]), std::string::npos) << c.what << ": " << r.err;
+    expect_one_plain_line(r.err, c.what);
+    EXPECT_LT(r.err.size(), 200u) << c.what;
+  }
+  // A device that ends at once is an empty script: no key for the title.
+  auto empty = gridfall({"--host", "headless", "--replay", "/dev/null"});
+  EXPECT_EQ(empty.status, 0) << empty.err;
+}
+
+TEST(Shots, EveryShotThatNeverCameIsNamedAndTheRunFails) {
+  folder f;
+  std::ofstream(f.path + "/quit.keys") << "at 0 key space\nat 0 key 2\nat 3 key esc\nat 3 key x\n";
+  struct shot_case {
+    std::vector<std::string> words;
+    std::vector<std::string> said; // a line each
+  };
+  const std::vector<shot_case> cases = {
+      {{"--replay", "{F}/k.keys", "--shot", "frame:50={F}/late.png", "--shot",
+        "wait:9={F}/never.png", "--shot", "frame:3={F}/taken.png"},
+       {"gridfall: no shot {F}/late.png: the run ended after 29 frames, before frame 50\n",
+        "gridfall: no shot {F}/never.png: the run ended after 3 key waits, before key wait 9\n"}},
+      {{"--replay", "{F}/quit.keys", "--shot", "frame:4={F}/late.png", "--shot",
+        "frame:3={F}/taken.png"},
+       {"gridfall: no shot {F}/late.png: the run ended after 3 frames, before frame 4\n"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove(f.path + "/taken.png");
+    auto words = f.words(c.words);
+    words.insert(words.begin(), {"--host", "headless"});
+    auto r = gridfall(words);
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::string said;
+    for (const auto& line : c.said) said += f.words({line})[0];
+    EXPECT_EQ(r.err, said);
+    EXPECT_TRUE(fs::exists(f.path + "/taken.png"));
+    EXPECT_FALSE(fs::exists(f.path + "/late.png"));
+  }
+}
+
+// A recording cut short by a kill has no end line: its replay stops once its
+// last key has been taken and that key's frame has run.
+TEST(Replay, AScriptWithoutAnEndStopsAfterItsLastKeyAndSaysSo) {
+  folder f;
+  std::string script = "seed 9\nat 0 key space\nat 0 key 2\nat 40 key left\nat 40 key k\n";
+  std::ofstream(f.path + "/cut.keys") << script;
+  // A bound on the trace, should the run not stop.
+  auto r = gridfall_limited("ulimit -f 100000",
+                            f.words({"--host", "headless", "--replay", "{F}/cut.keys", "--trace",
+                                     "{F}/t.jsonl", "--record", "{F}/again.keys"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, f.words({"gridfall: {F}/cut.keys has no end line: stopped after frame 41, its "
+                            "keys used\n"})[0]);
+  auto frames = harness::read_trace(f.path + "/t.jsonl");
+  ASSERT_EQ(frames.size(), 41u);
+  EXPECT_EQ(frames[39].at("key"), 0x4B00);
+  EXPECT_EQ(frames[40].at("key"), 0x256B);
+  // The replay's own recording has the end that the first one lacked.
+  EXPECT_EQ(f.text("again.keys"), script + "end 42\n");
+  // A recording of a replay is the script itself.
+  auto again = gridfall(
+      f.words({"--host", "headless", "--replay", "{F}/k.keys", "--record", "{F}/k2.keys"}));
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(f.text("k2.keys"), f.text("k.keys"));
+}
+
+TEST(Signals, AHeadlessRunStopsAfterAWholeLineWithItsUsualStatus) {
+  const std::string script = "seed 3\nat 0 key space\nat 0 key 1\nat 5 key left\n";
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+    folder f;
+    std::ofstream(f.path + "/long.keys") << script << "end 2000000000\n";
+    std::string trace = f.path + "/t.jsonl", record = f.path + "/r.keys";
+    harness::child run(
+        limited("ulimit -f 400000", {"--host", "headless", "--replay", f.path + "/long.keys",
+                                     "--trace", trace, "--record", record}));
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(harness::eventually([&] {
+      std::error_code error;
+      auto size = fs::file_size(trace, error);
+      return (!error && size > 300'000) || !run.running();
+    }));
+    ASSERT_TRUE(run.running());
+    kill(run.pid, signal);
+    EXPECT_EQ(run.finish(), 128 + signal);
+    std::string lines = slurp(trace);
+    harness::expect_whole_lines(lines, strsignal(signal));
+    long frames = std::count(lines.begin(), lines.end(), '\n');
+    std::string recorded = slurp(record);
+    if (signal == SIGKILL) {
+      EXPECT_EQ(recorded, script);
+    } else {
+      EXPECT_EQ(recorded, script + "end " + std::to_string(frames + 1) + "\n") << strsignal(signal);
+    }
+  }
+}
+
+} // namespace

@@ -2,13 +2,10 @@
 // the picture itself (its screenshot button makes the PNG from the canvas).
 #include "platform/run/png.h"
 
-#include <cstdio>
-
 namespace platform {
 
-bool write_png(const std::string& file, const std::uint8_t*) {
-  std::fprintf(stderr, "gridfall: shots are not available in this build (%s not written)\n",
-               file.c_str());
+bool write_png(const std::string&, const std::uint8_t*, std::string* why) {
+  if (why) *why = "shots are not available in this build";
   return false;
 }
 

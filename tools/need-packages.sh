@@ -20,4 +20,4 @@ need_packages() {
 }
 
 # What building the game takes.
-build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
+build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libchafa-dev)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/hosts/headless.h"
+#include "platform/hosts/terminal/terminal.h"
 #include "platform/hosts/window/window.h"
 
 namespace platform {
@@ -10,7 +11,7 @@ namespace platform {
 const std::vector<host_kind>& host_kinds() {
   static const std::vector<host_kind> kinds = {
       {"window", open_window, window_option_rows},
-      {"terminal", nullptr, nullptr},
+      {"terminal", open_terminal, terminal_option_rows},
       {"headless", open_headless, nullptr},
   };
   return kinds;

@@ -27,6 +27,7 @@ struct options {
   int scale = 0; // 0: the default window size
   bool integer_scale = false;
   bool fullscreen = false;
+  std::string term_graphics; // the terminal's graphics by --term-graphics; empty: its best
 };
 
 struct option_row {

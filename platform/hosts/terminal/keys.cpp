@@ -101,15 +101,13 @@ input control_sequence(std::string_view bytes, bool settled) {
     return lone_esc();
   }
   std::size_t i = 2;
-  while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) {
-    if (i - 2 == longest_parameters) return {i, std::nullopt, false};
-    ++i;
-  }
+  while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
   if (i == bytes.size()) return settled ? lone_esc() : wait_for_more();
   char final = bytes[i];
   if (final < 0x20 || final > 0x7E) return {i, std::nullopt, false}; // cut short
   std::size_t used = i + 1;
   std::string_view parameters = bytes.substr(2, i - 2);
+  if (parameters.size() > longest_parameters) return {used, std::nullopt, false};
   for (char c : parameters) {
     if (!is_digit(c) && c != ';') return {used, std::nullopt, false}; // private: no key
   }

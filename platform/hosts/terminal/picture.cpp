@@ -40,8 +40,10 @@ ChafaCanvasConfig* symbol_config(const capabilities& caps, int cols, int rows) {
   chafa_canvas_config_set_canvas_mode(config, caps.truecolor ? CHAFA_CANVAS_MODE_TRUECOLOR
                                                              : CHAFA_CANVAS_MODE_INDEXED_240);
   ChafaSymbolMap* symbols = chafa_symbol_map_new();
+  // Sextants with the left and right halves (chafa's "horizontal halves"),
+  // or the upper and lower halves.
   auto tags =
-      caps.sextants ? CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_VHALF : CHAFA_SYMBOL_TAG_HHALF;
+      caps.sextants ? CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_HHALF : CHAFA_SYMBOL_TAG_VHALF;
   chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(tags | CHAFA_SYMBOL_TAG_SPACE |
                                                                      CHAFA_SYMBOL_TAG_SOLID));
   chafa_canvas_config_set_symbol_map(config, symbols);
@@ -257,6 +259,11 @@ void sample_dots(const std::uint8_t (&codes)[screen_height][screen_width], const
     }
     dots[d] = static_cast<std::uint8_t>(best);
   }
+}
+
+symbol symbol_for(const capabilities& caps, int pattern) {
+  const look& l = looks_for(caps).looks.at(static_cast<std::size_t>(pattern));
+  return {std::string(l.text, static_cast<std::size_t>(l.length)), l.fg, l.bg};
 }
 
 struct painter::impl {
@@ -490,18 +497,29 @@ void painter::paint(const std::uint8_t* picture, const std::bitset<screen_height
 }
 
 std::string too_small_screen(const layout& where) {
-  std::string lines[] = {
-      "Gridfall needs a bigger terminal:",
-      "at least " + std::to_string(where.need_cols) + " x " + std::to_string(where.need_rows) +
-          " (this one is " + std::to_string(where.size.cols) + " x " +
-          std::to_string(where.size.rows) + ").",
-      "Enlarge the window or make the font smaller.",
-  };
+  std::string message =
+      "Gridfall needs a bigger terminal: at least " + std::to_string(where.need_cols) + " x " +
+      std::to_string(where.need_rows) + " (this one is " + std::to_string(where.size.cols) + " x " +
+      std::to_string(where.size.rows) + "). Enlarge the window or make the font smaller.";
+  // The words in lines that fit, each line centred.
+  std::vector<std::string> lines;
+  std::size_t width = static_cast<std::size_t>(where.size.cols);
+  std::size_t at = 0;
+  while (at < message.size()) {
+    std::size_t end = std::min(message.size(), at + width);
+    if (end < message.size()) {
+      std::size_t space = message.rfind(' ', end);
+      if (space != std::string::npos && space > at) end = space;
+    }
+    lines.push_back(message.substr(at, end - at));
+    at = end;
+    while (at < message.size() && message[at] == ' ') ++at;
+  }
   std::string out = "\033[0m\033[2J";
-  int n = static_cast<int>(std::size(lines));
+  int n = static_cast<int>(lines.size());
   int top = std::max(0, (where.size.rows - n) / 2);
   for (int i = 0; i < n && top + i < where.size.rows; ++i) {
-    std::string text = lines[i].substr(0, static_cast<std::size_t>(where.size.cols));
+    const std::string& text = lines[static_cast<std::size_t>(i)];
     int left = std::max(0, (where.size.cols - static_cast<int>(text.size())) / 2);
     out += "\033[" + std::to_string(top + i + 1) + ";" + std::to_string(left + 1) + "H" + text;
   }

@@ -67,6 +67,15 @@ layout plan_layout(const capabilities& caps, terminal_size size);
 void sample_dots(const std::uint8_t (&codes)[screen_height][screen_width], const area& picture,
                  int dot_row, std::uint8_t* dots);
 
+// In the symbol modes, what a cell shows for a pattern of its dots (2 bits a
+// dot, the top left dot lowest, row by row): the symbol as UTF-8 and its
+// colours (0xRRGGBB, or one of the 256 colours), as chafa chooses them.
+struct symbol {
+  std::string text;
+  int fg, bg;
+};
+symbol symbol_for(const capabilities& caps, int pattern);
+
 // Turns pictures into what the terminal is sent. It remembers what it sent,
 // so that each picture after the first costs only what changed.
 class painter {

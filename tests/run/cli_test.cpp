@@ -51,30 +51,23 @@ TEST(CommandLine, HelpPrintsTheUsage) {
 
 TEST(CommandLine, WrongOptionsGiveOneLineAndTheUsageWithStatusTwo) {
   std::string keys = script_file("at 0 key space\n");
-  for (const std::string& args : std::vector<std::string>{"--bogus",
-                                                          "extra",
-                                                          "--host",
-                                                          "--host moon",
-                                                          "--host headless",
-                                                          "--trace",
-                                                          "--shot frame:0=a.png",
-                                                          "--shot wait:x=a.png",
-                                                          "--shot frame:3",
-                                                          "--shot later:3=a.png",
-                                                          "--scale 0",
-                                                          "--scale 17",
-                                                          "--cpu 0",
-                                                          "--cpu fast",
-                                                          "--help=yes",
-                                                          "--fast",
-                                                          "--fullscreen=1",
-                                                          "--replay " + keys + " --scale 2x",
-                                                          "--term-graphics",
-                                                          "--term-graphics ascii"}) {
+  for (const std::string& args : std::vector<std::string>{
+           "--bogus", "extra", "--host", "--host moon", "--host headless", "--trace",
+           "--shot frame:0=a.png", "--shot wait:x=a.png", "--shot frame:3", "--shot later:3=a.png",
+           "--scale 0", "--scale 17", "--cpu 0", "--cpu fast", "--help=yes", "--fast",
+           "--fullscreen=1", "--replay " + keys + " --scale 2x"}) {
     auto r = gridfall(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.err.rfind("gridfall: ", 0), 0u) << args << ": " << r.err;
     EXPECT_NE(r.err.find("usage: gridfall"), std::string::npos) << args;
+  }
+}
+
+TEST(CommandLine, TheTerminalsGraphicsAreKittySixelOrSymbols) {
+  for (const char* args : {"--term-graphics", "--term-graphics ascii", "--term-graphics=Kitty"}) {
+    auto r = gridfall(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("--term-graphics"), std::string::npos) << args << ": " << r.err;
   }
 }
 

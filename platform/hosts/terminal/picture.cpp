@@ -211,7 +211,15 @@ layout plan_layout(const capabilities& caps, terminal_size size) {
   if (pixels) {
     l.dot_cols = l.cell_width;
     l.dot_rows = l.cell_height;
-  } else if (!caps.sextants) {
+  }
+  if (caps.mode == graphics::kitty) {
+    // Kitty scales an image to the cells it covers: two dots a pixel of the
+    // PC keep the edges sharp, and are far fewer to send than the screen's
+    // own pixels.
+    area real = fit_picture(size.cols * l.cell_width, size.rows * l.cell_height, false);
+    l.dot_cols = std::clamp(ceil_div(2 * screen_width * l.cell_width, real.w), 1, l.cell_width);
+    l.dot_rows = std::clamp(ceil_div(2 * screen_height * l.cell_height, real.h), 1, l.cell_height);
+  } else if (!pixels && !caps.sextants) {
     l.dot_cols = 1;
     l.dot_rows = 2;
   }
@@ -275,8 +283,8 @@ struct painter::impl {
   // them; -1 (or 0xFF) for not known.
   std::vector<int> sent_cells;
   std::vector<std::uint8_t> sent_dots;
-  // Canvases for the graphics protocols, by their height in cells.
-  std::map<int, ChafaCanvas*> canvases;
+  // Canvases for the graphics protocols, by their size in cells.
+  std::map<std::pair<int, int>, ChafaCanvas*> canvases;
   // The picture's rows that each row of cells shows: [first, end).
   std::vector<std::pair<int, int>> sources;
   bool all = true;
@@ -374,68 +382,92 @@ struct painter::impl {
     }
   }
 
-  ChafaCanvas* canvas(int rows) {
-    auto it = canvases.find(rows);
+  ChafaCanvas* canvas(int cols, int rows) {
+    auto it = canvases.find({cols, rows});
     if (it != canvases.end()) return it->second;
     ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, cells_wide(), rows);
-    chafa_canvas_config_set_cell_geometry(config, at.cell_width, at.cell_height);
+    chafa_canvas_config_set_geometry(config, cols, rows);
+    chafa_canvas_config_set_cell_geometry(config, at.dot_cols, at.dot_rows);
     chafa_canvas_config_set_pixel_mode(
         config, caps.mode == graphics::kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS);
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    // Kitty takes the pixels as they are. A sixel image in 24-bit colour
+    // makes chafa find a palette for every image, which takes it far too
+    // long at 60 pictures a second; the 16 colours of the terminal's own
+    // palette come close to the CGA's.
+    chafa_canvas_config_set_canvas_mode(config, caps.mode == graphics::kitty
+                                                    ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                                    : CHAFA_CANVAS_MODE_INDEXED_16);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
     ChafaCanvas* made = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
-    canvases[rows] = made;
+    canvases[{cols, rows}] = made;
     return made;
   }
+
+  // The images are tiles of this many cells across (and the band's rows
+  // high), so that a star that moves costs one small image.
+  static constexpr int tile_cells = 8;
 
   void paint_pixels(const std::bitset<screen_height>& changed, std::string& out) {
     int wide = dots_wide(), band = band_rows();
     std::size_t row_dots = static_cast<std::size_t>(wide * at.dot_rows);
-    dots.resize(row_dots * static_cast<std::size_t>(band));
     for (int top = at.first_row; top < at.end_row; top += band) {
       int rows = std::min(band, at.end_row - top);
       bool any = false;
       for (int row = top; row < top + rows; ++row) any = any || row_changed(row, changed);
       if (!any) continue;
       // Sixel images are cut to whole bands of 6 pixels.
-      int height = rows * at.cell_height;
+      int height = rows * at.dot_rows;
       if (caps.mode == graphics::sixel) height = height / 6 * 6;
       if (height == 0) continue;
+      dots.resize(static_cast<std::size_t>(height * wide));
       for (int y = 0; y < height; ++y)
         dot_row(top * at.dot_rows + y, &dots[static_cast<std::size_t>(y * wide)]);
       std::uint8_t* sent = &sent_dots[static_cast<std::size_t>(top - at.first_row) * row_dots];
-      std::size_t count = static_cast<std::size_t>(height * wide);
-      if (std::memcmp(sent, dots.data(), count) == 0) continue;
-      std::memcpy(sent, dots.data(), count);
-      rgba.resize(count * 4);
-      for (std::size_t i = 0; i < count; ++i) put_rgba(&rgba[i * 4], dots[i]);
-      ChafaCanvas* c = canvas(rows);
-      chafa_canvas_draw_all_pixels(c, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), wide, height,
-                                   wide * 4);
-      move_to(out, at.first_col, top);
-      if (caps.mode == graphics::kitty) {
-        // One image a row of cells, by number, so that the next one for the
-        // row takes its place instead of piling up in the terminal.
-        unsigned id = 0x47460000u + static_cast<unsigned>(top);
-        out += "\033_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\033\\";
-        std::string begin =
-            "\033_Ga=T,f=%1,s=%2,v=%3,c=%4,r=%5,i=" + std::to_string(id) + ",q=2,C=1,m=1\033\\";
-        chafa_term_info_set_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1, begin.c_str(),
-                                nullptr);
+      for (int first = 0; first < cells_wide(); first += tile_cells) {
+        int cells = std::min(tile_cells, cells_wide() - first);
+        std::size_t x0 = static_cast<std::size_t>(first * at.dot_cols);
+        std::size_t w = static_cast<std::size_t>(cells * at.dot_cols);
+        bool same = true;
+        for (int y = 0; y < height && same; ++y) {
+          std::size_t line = static_cast<std::size_t>(y * wide) + x0;
+          same = std::memcmp(sent + line, &dots[line], w) == 0;
+        }
+        if (same) continue;
+        rgba.resize(w * static_cast<std::size_t>(height) * 4);
+        for (int y = 0; y < height; ++y) {
+          std::size_t line = static_cast<std::size_t>(y * wide) + x0;
+          std::memcpy(sent + line, &dots[line], w);
+          for (std::size_t x = 0; x < w; ++x)
+            put_rgba(&rgba[(static_cast<std::size_t>(y) * w + x) * 4], dots[line + x]);
+        }
+        ChafaCanvas* c = canvas(cells, rows);
+        chafa_canvas_draw_all_pixels(c, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
+                                     static_cast<gint>(w), height, static_cast<gint>(w * 4));
+        move_to(out, at.first_col + first, top);
+        if (caps.mode == graphics::kitty) {
+          // Each tile's image has a number, so that the next one for the
+          // tile takes its place instead of piling up in the terminal.
+          unsigned id = 0x47000000u + static_cast<unsigned>(top * 256 + first / tile_cells);
+          out += "\033_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\033\\";
+          std::string begin =
+              "\033_Ga=T,f=%1,s=%2,v=%3,c=%4,r=%5,i=" + std::to_string(id) + ",q=2,C=1,m=1\033\\";
+          chafa_term_info_set_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1,
+                                  begin.c_str(), nullptr);
+        }
+        GString* printed = chafa_canvas_print(c, info);
+        out.append(printed->str, printed->len);
+        g_string_free(printed, TRUE);
+        // A sixel image leaves the cursor below itself.
+        cursor_x = cursor_y = -1;
       }
-      GString* printed = chafa_canvas_print(c, info);
-      out.append(printed->str, printed->len);
-      g_string_free(printed, TRUE);
-      // A sixel image leaves the cursor below itself.
-      cursor_x = cursor_y = -1;
     }
   }
 };
 
 painter::painter(const capabilities& caps, const layout& where) : impl_(std::make_unique<impl>()) {
+  chafa_set_n_threads(1);
   impl& p = *impl_;
   p.caps = caps;
   p.at = where;

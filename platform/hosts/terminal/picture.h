@@ -41,7 +41,9 @@ struct terminal_size {
 };
 
 // Where the picture goes. The terminal's cells are divided into dots: 2 x 3
-// sextant dots or 1 x 2 half-block dots a cell, or the cell's own pixels.
+// sextant dots or 1 x 2 half-block dots a cell, the cell's own pixels for
+// sixel, and for kitty (which scales its images) about two dots a pixel of
+// the PC.
 struct layout {
   terminal_size size;
   int cell_width = 8, cell_height = 16; // a cell's pixels, or the shape assumed

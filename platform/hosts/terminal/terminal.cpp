@@ -169,10 +169,15 @@ private:
     refresh_if_due(refresh_, now);
     // A new picture only when the terminal has taken the last one.
     if (where_.too_small || out_.size() > sent_ || refresh_.changed.none()) return;
+    if (now < next_picture_) return;
     out_.clear();
     sent_ = 0;
     painter_->paint(refresh_.shown, refresh_.changed, out_);
     refresh_.changed.reset();
+    // A picture that takes long to make (a sixel image) holds the game up:
+    // the next one waits three times as long, so that the game keeps its
+    // pace and the terminal gets fewer pictures.
+    next_picture_ = now + 3 * (clock::now() - now);
     flush();
   }
 
@@ -223,6 +228,7 @@ private:
   screen_refresh refresh_;
   layout where_;
   std::unique_ptr<painter> painter_;
+  clock::time_point next_picture_;
   // What is being written to the terminal, and how much of it it has taken.
   std::string out_;
   std::size_t sent_ = 0;

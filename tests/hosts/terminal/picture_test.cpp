@@ -79,7 +79,8 @@ TEST(TerminalPicture, ThePictureHasTheShapeOfThePcsScreen) {
     {"200 x 60",            sextants, {200, 60},            {40, 0, 320, 180},   20, 180, 0, 60},
     {"80 x 24",             sextants, {80, 24},             {16, 0, 128, 72},     8,  72, 0, 24},
     {"wide cells of 9 x 18",sextants, {100, 40, 900, 720},  {0, 4, 200, 113},     0, 100, 1, 39},
-    {"kitty, 10 x 20 cells",kitty,    {100, 25, 1000, 500}, {166, 0, 667, 500},  16,  84, 0, 25},
+    // Kitty scales its images: two dots a pixel of the PC, 10 x 16 a cell.
+    {"kitty, 10 x 20 cells",kitty,    {100, 25, 1000, 500}, {166, 0, 667, 400},  16,  84, 0, 25},
     // Sixel leaves the last row free, and fills whole bands of 6 pixels.
     {"sixel, 10 x 20 cells",sixel,    {100, 25, 1000, 500}, {180, 0, 640, 480},  18,  82, 0, 24},
     {"sixel, 8 x 16 cells", sixel,    {80, 30, 640, 480},   {12, 0, 616, 462},    1,  79, 0, 29},
@@ -247,18 +248,20 @@ std::vector<std::pair<int, int>> images(const std::string& sent, graphics mode) 
   return found;
 }
 
-TEST(TerminalPicture, ProtocolImagesAreRowsOfCellsAndOnlyChangedOnesAreSent) {
+TEST(TerminalPicture, ProtocolImagesAreTilesOfCellsAndOnlyChangedOnesAreSent) {
   struct protocol_case {
     graphics mode;
     terminal_size size;
-    // The images of the whole picture, their height, and the last one's.
-    int images, height, last_height;
+    // Bands of rows, their height in pixels of the image and the last one's.
+    int bands, height, last_height;
   };
   for (const auto& c :
-       std::vector<protocol_case>{{graphics::kitty, {100, 25, 1000, 500}, 25, 20, 20},
+       std::vector<protocol_case>{// Kitty scales the images: two dots a pixel of the PC will do.
+                                  {graphics::kitty, {100, 25, 1000, 500}, 25, 16, 16},
+                                  {graphics::kitty, {200, 60, 2000, 1200}, 60, 7, 7},
+                                  // Sixel images are the screen's pixels, in bands of 6: three rows
+                                  // of 20 pixels, or of 16; the last one ends with the picture.
                                   {graphics::sixel, {100, 25, 1000, 500}, 8, 60, 60},
-                                  // Three rows of 16 pixels make whole bands; the last image ends
-                                  // with the picture, in whole bands too.
                                   {graphics::sixel, {80, 30, 640, 480}, 10, 48, 30}}) {
     capabilities caps{c.mode, true, true};
     auto l = plan_layout(caps, c.size);
@@ -268,10 +271,13 @@ TEST(TerminalPicture, ProtocolImagesAreRowsOfCellsAndOnlyChangedOnesAreSent) {
     paint.forget(all);
     paint.paint(first.data(), std::bitset<screen_height>().set(), all);
     auto whole = images(all, c.mode);
-    ASSERT_EQ(static_cast<int>(whole.size()), c.images);
+    int cells = l.end_col - l.first_col, tiles = (cells + 7) / 8;
+    ASSERT_EQ(static_cast<int>(whole.size()), c.bands * tiles);
     for (std::size_t i = 0; i < whole.size(); ++i) {
-      EXPECT_EQ(whole[i].first, (l.end_col - l.first_col) * l.cell_width);
-      EXPECT_EQ(whole[i].second, i + 1 < whole.size() ? c.height : c.last_height) << i;
+      bool last_tile = static_cast<int>(i) % tiles == tiles - 1;
+      bool last_band = static_cast<int>(i) >= (c.bands - 1) * tiles;
+      EXPECT_EQ(whole[i].first, (last_tile ? cells - 8 * (tiles - 1) : 8) * l.dot_cols) << i;
+      EXPECT_EQ(whole[i].second, last_band ? c.last_height : c.height) << i;
     }
     auto next = first;
     next[platform::video_offset(100, 100)] ^= 0xC0;

@@ -80,7 +80,7 @@ protected:
     out << "cd '" << folder_ << "'\nstty -g > before\n"
         << (truecolor ? "COLORTERM=truecolor" : "env -u COLORTERM") << " '" GRIDFALL_EXE "'";
     for (const auto& o : options) out << " '" << o << "'";
-    out << "\necho $? > status\nstty -g > after\nexec sleep 600\n";
+    out << "\nstatus=$?\nstty -g > after\necho $status > status\nexec sleep 600\n";
     out.close();
     tmux({"new-session", "-d", "-s", "game", "-x", std::to_string(cols), "-y", std::to_string(rows),
           "sh " + script});

@@ -59,11 +59,11 @@ protected:
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override {
-    if (!folder_.empty()) tmux({"kill-server"});
+    if (!socket_.empty()) tmux({"kill-server"});
   }
 
   std::string tmux(std::vector<std::string> words) {
-    words.insert(words.begin(), {"tmux", "-S", folder_ + "/socket", "-f", "/dev/null"});
+    words.insert(words.begin(), {"tmux", "-S", socket_, "-f", "/dev/null"});
     std::string out = harness::temp_file("tmux.out");
     child tool(words, {}, {}, out);
     tool.finish();
@@ -72,6 +72,9 @@ protected:
 
   // Starts the game in a new tmux session of `cols` x `rows`.
   void start(int cols, int rows, const std::vector<std::string>& options, bool truecolor) {
+    // A server of its own for each game: one that was just told to end may
+    // still be going.
+    socket_ = folder_ + "/socket" + std::to_string(++servers_);
     cols_ = cols;
     rows_ = rows;
     caps_ = {graphics::symbols, truecolor, true};
@@ -80,7 +83,7 @@ protected:
     out << "cd '" << folder_ << "'\nstty -g > before\n"
         << (truecolor ? "COLORTERM=truecolor" : "env -u COLORTERM") << " '" GRIDFALL_EXE "'";
     for (const auto& o : options) out << " '" << o << "'";
-    out << "\nstatus=$?\nstty -g > after\necho $status > status\nexec sleep 600\n";
+    out << "\nstatus=$?\nstty -g > after 2> after.err\necho $status > status\nexec sleep 600\n";
     out.close();
     tmux({"new-session", "-d", "-s", "game", "-x", std::to_string(cols), "-y", std::to_string(rows),
           "sh " + script});
@@ -127,7 +130,8 @@ protected:
 
   // The terminal's modes are as they were before the game.
   void expect_given_back() {
-    EXPECT_EQ(slurp(folder_ + "/after"), slurp(folder_ + "/before")) << "termios";
+    EXPECT_EQ(slurp(folder_ + "/after"), slurp(folder_ + "/before"))
+        << "termios: " << slurp(folder_ + "/after.err");
     EXPECT_EQ(tmux({"display-message", "-p", "-t", "game", "#{alternate_on} #{cursor_flag}"}),
               "0 1\n")
         << "alternate screen, cursor";
@@ -152,7 +156,8 @@ protected:
     return found;
   }
 
-  std::string folder_;
+  std::string folder_, socket_;
+  int servers_ = 0;
   int cols_ = 0, rows_ = 0;
   capabilities caps_;
 };

@@ -3,7 +3,6 @@
 #include <chafa.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>

@@ -20,7 +20,7 @@ need_packages() {
 }
 
 # What building the game takes.
-build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
+build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libchafa-dev)
 # What making the Debian package takes (./play --deb), and what checking the
 # install tree and the package takes (./test).
 package_packages=(dpkg-dev)

@@ -6,6 +6,7 @@
 #ifdef __EMSCRIPTEN__
 #include "platform/hosts/web/web.h"
 #else
+#include "platform/hosts/terminal/terminal.h"
 #include "platform/hosts/window/window.h"
 #endif
 
@@ -30,17 +31,22 @@ bool named(const char* variable) {
   return value && *value;
 }
 
-// The window when a display is named, else the terminal.
+// The window when a display is named, else the terminal; when neither can
+// be had, both reasons.
 std::unique_ptr<host> open_auto(const options& opts, std::string& why) {
-  if (named("DISPLAY") || named("WAYLAND_DISPLAY")) return open_window(opts, why);
-  why = "no display (DISPLAY and WAYLAND_DISPLAY name none); the terminal host is not built yet";
-  return nullptr;
+  std::string window_why = "no display (DISPLAY and WAYLAND_DISPLAY name none)";
+  if (named("DISPLAY") || named("WAYLAND_DISPLAY")) {
+    if (auto opened = open_window(opts, window_why)) return opened;
+  }
+  auto opened = open_terminal(opts, why);
+  if (!opened) why = window_why + "; " + why;
+  return opened;
 }
 
 constexpr host_kind kinds[] = {
     {"auto", open_auto, nullptr},
     {"window", open_window, window_option_rows},
-    {"terminal", nullptr, nullptr},
+    {"terminal", open_terminal, terminal_option_rows},
     {"headless", open_headless, nullptr},
 };
 #endif

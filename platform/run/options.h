@@ -36,8 +36,9 @@ struct options {
   // 0 for the default (--scale wins), and its place on the desktop.
   int width = 0, height = 0;
   std::optional<std::pair<int, int>> position;
-  bool no_config = false; // neither read nor save the settings file
-  bool version = false;   // print the version and stop
+  bool no_config = false;    // neither read nor save the settings file
+  bool version = false;      // print the version and stop
+  std::string term_graphics; // the terminal's graphics by --term-graphics; empty: its best
 };
 
 struct option_row {

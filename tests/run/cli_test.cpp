@@ -30,6 +30,14 @@ TEST(CommandLine, WrongOptionsGiveOneLineAndTheUsageWithStatusTwo) {
   }
 }
 
+TEST(CommandLine, TheTerminalsGraphicsAreKittySixelOrSymbols) {
+  for (const char* args : {"--term-graphics", "--term-graphics ascii", "--term-graphics=Kitty"}) {
+    auto r = gridfall(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("--term-graphics"), std::string::npos) << args << ": " << r.err;
+  }
+}
+
 TEST(CommandLine, BadKeyScriptsAreRefusedBeforeAnythingRuns) {
   std::string trace = harness::temp_file("never.jsonl");
   std::string bad = script_file("# fine\nat 0 key space\nat 1 key nosuch\n");

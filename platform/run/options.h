@@ -26,6 +26,7 @@ struct options {
   // How the window shows the picture.
   int scale = 0; // 0: the default window size
   bool integer_scale = false;
+  std::string scale_mode = "sharp"; // or "nearest"
   bool fullscreen = false;
 };
 

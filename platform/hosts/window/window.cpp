@@ -24,6 +24,7 @@
 #include "platform/hosts/shared/refresh.h"
 #include "platform/hosts/window/display.h"
 #include "platform/hosts/window/keys.h"
+#include "platform/hosts/window/x11.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/pace.h"
 #include "platform/pc/video.h"
@@ -39,8 +40,19 @@ using clock = pace::clock;
 
 // The longest that a wait sleeps before it looks for a signal again.
 constexpr auto signal_look = std::chrono::milliseconds(50);
+// A frame that has drawn its picture shows it at once when the next refresh
+// is due within this time, rather than waiting for it.
+constexpr auto show_early = std::chrono::milliseconds(5);
+// How long the title bar names a saved picture.
+constexpr auto title_note = std::chrono::seconds(2);
 // The default window.
 constexpr int default_width = 960, default_height = 720;
+constexpr const char* title = "Gridfall";
+
+scaling scaling_of(const options& opts) {
+  if (opts.integer_scale) return scaling::integer;
+  return opts.scale_mode == "nearest" ? scaling::nearest : scaling::sharp;
+}
 
 class window_host;
 window_host* open_window_host = nullptr;
@@ -59,6 +71,7 @@ public:
 
   void sync() override {
     if (!window_) return;
+    playing(true);
     wait(clock_.work(), false);
   }
 
@@ -69,12 +82,16 @@ public:
 
   bool wait_key() override {
     if (!window_) return false;
+    playing(false);
     wait(std::nullopt, true);
     clock_.idle();
     return true;
   }
 
-  void text_mode() override { close(); }
+  void text_mode() override {
+    if (window_ && !x11_alive(window_)) display_lost();
+    close();
+  }
 
   void finished(long frames) override {
     if (!clock_.is_virtual()) return;
@@ -89,6 +106,32 @@ public:
   }
 
   std::uint32_t id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+  window_counts costs() const { return display_ ? display_->counts : window_counts{}; }
+  std::string title_shown() const { return window_ ? SDL_GetWindowTitle(window_) : ""; }
+
+  // Full screen on or off. Where no window manager makes windows full screen
+  // (a bare X server), the window itself is moved and sized to cover the
+  // screen, and put back afterwards.
+  void fullscreen(bool on) {
+    if (on == full_) return;
+    full_ = on;
+    if (x11_window_manager(window_) || !own_fullscreen()) {
+      SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    } else if (on) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_Rect screen;
+      if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) == 0) {
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+      }
+    } else {
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    whole_ = true;
+    pointer();
+  }
 
 private:
   // Reads events and keeps the display until `until` has come (a moment of
@@ -100,33 +143,76 @@ private:
       if (clock::now() < refresh_.next && !for_key) return;
       until = clock::now();
     }
+    // The game has drawn what it had to draw before this wait.
+    bool drawn = true;
     for (;;) {
       pump();
       auto now = clock::now();
-      refresh(now);
+      refresh(now, std::exchange(drawn, false));
       if (for_key && key_waiting()) return;
       if (until && now >= *until) return;
       auto wake = now + signal_look;
       if (refresh_pending(refresh_)) wake = std::min(wake, refresh_.next);
       if (until) wake = std::min(wake, *until);
+      if (note_until_) wake = std::min(wake, *note_until_);
       auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
       SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<decltype(ms)>(ms, 0)));
     }
   }
 
-  void refresh(clock::time_point now) {
-    if (refresh_if_due(refresh_, now)) dirty_ = true;
+  // Makes the refresh when it is due, or when it is due soon and the game has
+  // just drawn its frame, and shows what changed.
+  void refresh(clock::time_point now, bool drawn) {
+    if (drawn ? refresh_if_due_within(refresh_, now, show_early) : refresh_if_due(refresh_, now))
+      dirty_ = true;
     if (dirty_ || whole_) {
       display_->show(refresh_.shown, whole_);
       refresh_.changed.reset();
       dirty_ = whole_ = false;
+      if (x11_lost()) display_lost();
+    }
+    if (note_until_ && now >= *note_until_) {
+      SDL_SetWindowTitle(window_, title);
+      note_until_.reset();
     }
   }
 
   void pump() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
+    if (x11_lost()) display_lost();
     stop_if_signalled();
+  }
+
+  // The X server has gone: the run ends, and nothing more is asked of it.
+  [[noreturn]] void display_lost() {
+    std::fprintf(stderr, "gridfall: the display was lost (the X server closed the connection)\n");
+    throw run_stopped{1};
+  }
+
+  // The game is played (key tests) or waits for a key (the title, speed,
+  // hint and closing screens).
+  void playing(bool now) {
+    if (now == playing_) return;
+    playing_ = now;
+    pointer();
+  }
+
+  // The mouse pointer is hidden in full screen and over the window while the
+  // game is played.
+  void pointer() { SDL_ShowCursor(full_ || playing_ ? SDL_DISABLE : SDL_ENABLE); }
+
+  // Says `what` in the title bar for a while.
+  void note(const std::string& what) {
+    SDL_SetWindowTitle(window_, (std::string(title) + ": " + what).c_str());
+    note_until_ = clock::now() + title_note;
+  }
+
+  // Whether the host makes the full screen itself: on X with no window
+  // manager, which SDL takes as done when nothing happens.
+  bool own_fullscreen() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && SDL_strcasecmp(driver, "x11") == 0;
   }
 
   void handle(const SDL_Event& event) {
@@ -135,7 +221,20 @@ private:
       throw run_stopped{0};
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw run_stopped{0};
-      whole_ = true; // shown, uncovered, resized, ...: all of it drawn again
+      // Shown, uncovered, resized, ...: the window's size is asked again and
+      // all of it drawn anew. Focus and the pointer's comings and goings
+      // change nothing on it.
+      switch (event.window.event) {
+      case SDL_WINDOWEVENT_ENTER:
+      case SDL_WINDOWEVENT_LEAVE:
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+      case SDL_WINDOWEVENT_TAKE_FOCUS:
+      case SDL_WINDOWEVENT_MOVED:
+        break;
+      default:
+        whole_ = true;
+      }
       break;
     case SDL_RENDER_DEVICE_RESET:
       display_->device_reset();
@@ -181,11 +280,7 @@ private:
     if (!replaying_) key_push(code);
   }
 
-  void toggle_fullscreen() {
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    whole_ = true;
-  }
+  void toggle_fullscreen() { fullscreen(!full_); }
 
   // The shown picture as a PNG in the current folder, named after the moment,
   // never over a file that is there.
@@ -204,20 +299,33 @@ private:
       if (fd >= 0) ::close(fd);
       if (fd >= 0 && write_png(name, refresh_.shown)) {
         std::fprintf(stderr, "gridfall: saved %s\n", name.c_str());
+        note("saved " + name);
       } else {
         std::fprintf(stderr, "gridfall: cannot write %s\n", name.c_str());
+        note("cannot write " + name);
       }
       return;
     }
   }
 
+  // Closes the window: the text input, the renderer and its texture, the
+  // window, then SDL, each while what it belongs to is still there. A display
+  // that is lost is let go of without a word to it: closing a window asks the
+  // server and waits for its answer, which would never come.
   void close() {
     if (!window_) return;
+    if (open_window_host == this) open_window_host = nullptr;
+    if (!x11_alive(window_)) {
+      (void)display_.release();
+      window_ = nullptr;
+      return;
+    }
+    SDL_StopTextInput();
     display_.reset();
     SDL_DestroyWindow(window_);
-    SDL_Quit();
     window_ = nullptr;
-    if (open_window_host == this) open_window_host = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
   }
 
   SDL_Window* window_;
@@ -231,6 +339,11 @@ private:
   bool dirty_ = false, whole_ = true;
   // The last key press was Alt with a letter, whose text is not a key.
   bool alt_letter_ = false;
+  // Full screen, the window's place before it, and whether a game is played.
+  bool full_ = false, playing_ = false;
+  SDL_Rect windowed_{};
+  // When the title bar stops naming the saved picture.
+  std::optional<clock::time_point> note_until_;
 };
 
 // The window's size: --scale, or the default shrunk to fit the screen.
@@ -285,7 +398,14 @@ std::vector<option_row> window_option_rows() {
          o.scale = static_cast<int>(*number);
          return std::nullopt;
        }},
-      {"--integer-scale", "", "scale the picture by whole pixels only",
+      {"--scale-mode", "sharp|nearest",
+       "sharp: even pixels, edges softened by a pixel at most (default); nearest: no smoothing",
+       [](options& o, std::string_view value) -> fault {
+         if (value != "sharp" && value != "nearest") return "is not a scale mode (sharp|nearest)";
+         o.scale_mode = std::string(value);
+         return std::nullopt;
+       }},
+      {"--integer-scale", "", "scale each pixel by whole numbers across and down, near 5 : 6",
        [](options& o, std::string_view) -> fault {
          o.integer_scale = true;
          return std::nullopt;
@@ -310,18 +430,22 @@ std::unique_ptr<host> open_window(const options& opts, std::string& why) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
   int width = 0, height = 0;
   window_size(opts, width, height);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (opts.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_Window* window = SDL_CreateWindow("Gridfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        width, height, flags);
+  // Made hidden, so that it comes up full screen when asked to.
+  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window) return fail(std::string("no window: ") + SDL_GetError());
+  x11_watch(window);
   SDL_SetWindowMinimumSize(window, logical_width, logical_height);
-  auto shown = make_display(window, opts.integer_scale, why);
+  auto shown = make_display(window, scaling_of(opts), why);
   if (!shown) {
     SDL_DestroyWindow(window);
     return fail(why);
   }
+  auto host = std::make_unique<window_host>(opts, window, std::move(shown));
+  if (opts.fullscreen) host->fullscreen(true);
+  SDL_ShowWindow(window);
   SDL_StartTextInput();
-  return std::make_unique<window_host>(opts, window, std::move(shown));
+  return host;
 }
 
 std::optional<window_picture> window_read_back() {
@@ -331,6 +455,14 @@ std::optional<window_picture> window_read_back() {
 
 std::uint32_t window_id() {
   return open_window_host ? open_window_host->id() : 0;
+}
+
+window_counts window_costs() {
+  return open_window_host ? open_window_host->costs() : window_counts{};
+}
+
+std::string window_title() {
+  return open_window_host ? open_window_host->title_shown() : "";
 }
 
 } // namespace platform

@@ -29,4 +29,15 @@ std::optional<window_picture> window_read_back();
 // SDL's id of the open window; 0 when none is open.
 std::uint32_t window_id();
 
+// What the open window's refreshes have cost so far: the refreshes that sent
+// something, those that found nothing to send, the window pixels scaled and
+// the bytes sent to the window.
+struct window_counts {
+  std::uint64_t sent = 0, idle = 0, pixels_scaled = 0, bytes_sent = 0;
+};
+window_counts window_costs();
+
+// The open window's title, as the title bar shows it.
+std::string window_title();
+
 } // namespace platform

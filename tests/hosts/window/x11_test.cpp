@@ -101,8 +101,8 @@ struct geometry {
 };
 
 // How many pixels of the window at `where` differ from `picture` (320 x 200)
-// shown over the whole window; pixels whose centre lies within a quarter
-// pixel of the edge of a picture pixel may go either way. Most are compared.
+// shown over the whole window; pixels across the edge of two picture pixels
+// may go either way or mix them. Most are compared.
 int differences(const screen& s, const geometry& where, const window_test::image& picture) {
   double sx = where.width / 320.0, sy = where.height / 200.0;
   int wrong = 0, compared = 0;
@@ -110,7 +110,8 @@ int differences(const screen& s, const geometry& where, const window_test::image
     for (int x = 0; x < where.width; ++x) {
       double px = (x + 0.5) / sx, py = (y + 0.5) / sy;
       double ex = (px - std::floor(px)) * sx, ey = (py - std::floor(py)) * sy;
-      if (ex < 0.25 || ex > sx - 0.25 || ey < 0.25 || ey > sy - 0.25) continue;
+      const double e = 0.5 - 1e-6; // the pixel has an edge strictly inside
+      if (ex < e || ex > sx - e || ey < e || ey > sy - e) continue;
       ++compared;
       wrong +=
           s.at(where.x + x, where.y + y) != picture.at(static_cast<int>(px), static_cast<int>(py));

@@ -70,7 +70,8 @@ bool refresh_if_due(screen_refresh& r, screen_refresh::clock::time_point now) {
 
 bool refresh_if_due_within(screen_refresh& r, screen_refresh::clock::time_point now,
                            screen_refresh::clock::duration lead) {
-  if (r.next - now > lead) return false;
+  // Nothing to show: the refresh is left to its time.
+  if (r.next - now > lead || !refresh_pending(r)) return false;
   return refresh_if_due(r, std::max(now, r.next));
 }
 

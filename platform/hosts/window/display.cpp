@@ -74,6 +74,7 @@ public:
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
     ++counts.sent;
+    counts.last_sent = std::chrono::steady_clock::now();
   }
 
   std::optional<window_picture> read_back(const std::uint8_t* picture) override {
@@ -140,6 +141,7 @@ public:
     draw();
     SDL_RenderPresent(renderer_);
     ++counts.sent;
+    counts.last_sent = std::chrono::steady_clock::now();
   }
 
   std::optional<window_picture> read_back(const std::uint8_t* picture) override {

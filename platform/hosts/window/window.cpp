@@ -40,9 +40,15 @@ using clock = pace::clock;
 
 // The longest that a wait sleeps before it looks for a signal again.
 constexpr auto signal_look = std::chrono::milliseconds(50);
-// A frame that has drawn its picture shows it at once when the next refresh
-// is due within this time, rather than waiting for it.
-constexpr auto show_early = std::chrono::milliseconds(5);
+// A wait that begins after the game has drawn shows the picture at once when
+// the next refresh is due within this time, rather than waiting for it; that
+// refresh is then made, and the next one comes a period after its own time.
+// A whole period: speed 2's frames come at the refresh's own rate, so a
+// frame's end keeps its place against the refreshes, and a lead of a few
+// milliseconds would help only the runs where that place happens to be
+// close. The refreshes still come 60 times a second, each at most a period
+// early, and none later than its time.
+constexpr auto show_early = refresh_period;
 // How long the title bar names a saved picture.
 constexpr auto title_note = std::chrono::seconds(2);
 // The default window.
@@ -56,6 +62,8 @@ scaling scaling_of(const options& opts) {
 
 class window_host;
 window_host* open_window_host = nullptr;
+// What the last window that closed had cost.
+window_counts closed_costs;
 
 class window_host : public host {
 public:
@@ -315,6 +323,7 @@ private:
   void close() {
     if (!window_) return;
     if (open_window_host == this) open_window_host = nullptr;
+    closed_costs = costs();
     if (!x11_alive(window_)) {
       (void)display_.release();
       window_ = nullptr;
@@ -458,7 +467,7 @@ std::uint32_t window_id() {
 }
 
 window_counts window_costs() {
-  return open_window_host ? open_window_host->costs() : window_counts{};
+  return open_window_host ? open_window_host->costs() : closed_costs;
 }
 
 std::string window_title() {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -413,6 +415,25 @@ TEST_F(WindowHost, FullscreenOptionAndItsKeys) {
   EXPECT_TRUE(after_alt_enter);
 }
 
+// The pointer shows over the window while it waits for a key (the title,
+// speed, hint and closing screens), and hides in play and in full screen.
+TEST_F(WindowHost, ThePointerHidesInPlayAndInFullScreen) {
+  std::vector<int> shown;
+  run_window({}, [&] {
+    auto look = [&] { shown.push_back(SDL_ShowCursor(SDL_QUERY)); };
+    look();          // the window as it opens
+    dos::bioskey(1); // play
+    look();
+    key(SDLK_F11);
+    dos::bioskey(1);
+    look();
+    key(SDLK_F11);
+    dos::bioskey(1); // play, in a window again
+    look();
+  });
+  EXPECT_EQ(shown, (std::vector<int>{SDL_ENABLE, SDL_DISABLE, SDL_DISABLE, SDL_DISABLE}));
+}
+
 TEST_F(WindowHost, EachRefreshShowsWhatWasDrawnSinceTheLastButNotWhatWasErasedBefore) {
   std::optional<platform::window_picture> flash, moved;
   bool refreshed = false;
@@ -445,14 +466,21 @@ TEST_F(WindowHost, EachRefreshShowsWhatWasDrawnSinceTheLastButNotWhatWasErasedBe
 
 TEST_F(WindowHost, F12SavesThePictureAndNeverOverwrites) {
   std::vector<std::uint16_t> got;
+  std::string before, after;
   run_window({}, [&] {
     draw_blocks();
     dos::bioskey(1); // the first refresh
+    before = platform::window_title();
     key(SDLK_F12);
     key(SDLK_F12);
     got = keys_taken();
+    after = platform::window_title();
   });
   EXPECT_TRUE(got.empty());
+  // The title bar names the file (for two seconds).
+  EXPECT_EQ(before, "Gridfall");
+  EXPECT_EQ(after.rfind("Gridfall: saved gridfall-", 0), 0u) << after;
+  EXPECT_TRUE(after.ends_with("-2.png")) << after;
   std::vector<std::string> shots;
   for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
     std::string name = entry.path().filename().string();
@@ -576,6 +604,26 @@ TEST_F(WindowHost, SignalsEndTheProgramWithTheirUsualStatus) {
     kill(game.pid, signal);
     EXPECT_EQ(game.finish(), 128 + signal) << window_test::slurp(err);
   }
+}
+
+// Quitting as a player quits (the title, a speed, Esc, the closing screen's
+// key), many times over: status 0 every time.
+TEST_F(WindowHost, QuitsWithStatusZeroEveryTime) {
+  std::string keys = harness::temp_file("quit.keys");
+  std::ofstream(keys) << "at 0 key space\nat 0 key 2\nat 4 key esc\nat 4 key space\n";
+  std::map<int, int> statuses;
+  constexpr int runs = 200, together = 8;
+  for (int done = 0; done < runs; done += together) {
+    std::vector<std::unique_ptr<window_test::child>> games;
+    for (int i = 0; i < together; ++i) {
+      auto env = offscreen;
+      env.push_back(window_test::no_leak_check());
+      games.push_back(std::make_unique<window_test::child>(
+          std::vector<std::string>{GRIDFALL_EXE, "--host", "window", "--replay", keys}, env));
+    }
+    for (auto& game : games) ++statuses[game->finish().value_or(-1)];
+  }
+  EXPECT_EQ(statuses, (std::map<int, int>{{0, runs}}));
 }
 
 TEST_F(WindowHost, FastReplayReportsItsFrames) {

@@ -2,9 +2,10 @@
 // offscreen driver, so that only our own work is counted) at the emulated
 // PC's pace, three seconds at speed 2 with the ship standing and three in
 // play (the ship and the crosshair moving, the beam, torpedoes, the shield),
-// in each way of scaling. Per refresh that sent something: the window pixels
-// scaled and the bytes sent to the window; and the refreshes that found
-// nothing to send.
+// in each way of scaling. Per refresh that sent what changed: the window
+// pixels scaled and the bytes sent to the window (a 960 x 720 window drawn
+// whole is 691,200 pixels and 2,764,800 bytes); and the pictures drawn whole
+// and the refreshes that found nothing to send.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -42,6 +43,7 @@ void refreshes(benchmark::State& state, const char* script, std::vector<std::str
     c = platform::window_costs();
   }
   double sent = static_cast<double>(c.sent);
+  state.counters["whole pictures"] = static_cast<double>(c.wholes);
   state.counters["refreshes sent"] = sent;
   state.counters["refreshes idle"] = static_cast<double>(c.idle);
   state.counters["pixels scaled/refresh"] = sent > 0 ? c.pixels_scaled / sent : 0;

@@ -35,12 +35,20 @@ public:
       seen_size(window_, width, height);
       width = std::clamp(width, 1, surface->w);
       height = std::clamp(height, 1, surface->h);
-      scale_place(scaled_, width, height, mode_);
+      // A window that keeps its pixels as the picture does is scaled into
+      // straight away.
+      direct_ = surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface);
+      if (direct_) {
+        scale_place(scaled_, width, height, mode_, static_cast<std::uint32_t*>(surface->pixels),
+                    static_cast<std::size_t>(surface->pitch / 4));
+      } else {
+        scale_place(scaled_, width, height, mode_);
+      }
       whole = true;
     }
     std::uint64_t before = scaled_.pixels_scaled;
     auto rects = scale_update(scaled_, picture, whole);
-    counts.pixels_scaled += scaled_.pixels_scaled - before;
+    if (!whole) counts.pixels_scaled += scaled_.pixels_scaled - before;
     if (rects.empty()) {
       ++counts.idle;
       return;
@@ -48,32 +56,39 @@ public:
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     int bytes = surface->format->BytesPerPixel;
     auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
-    if (whole) {
-      // The bars, and the place.
-      for (int y = 0; y < scaled_.height; ++y)
-        std::memset(pixels + y * surface->pitch, 0,
-                    static_cast<std::size_t>(scaled_.width) * bytes);
-      rects.assign(1, {0, 0, scaled_.width, scaled_.height});
-    }
     const area& place = scaled_.place;
+    if (whole) {
+      // The bars around the place.
+      for (int y = 0; y < scaled_.height; ++y) {
+        std::uint8_t* row = pixels + y * surface->pitch;
+        if (y < place.y || y >= place.y + place.h) {
+          std::memset(row, 0, static_cast<std::size_t>(scaled_.width) * bytes);
+        } else {
+          std::memset(row, 0, static_cast<std::size_t>(place.x) * bytes);
+          std::memset(row + (place.x + place.w) * bytes, 0,
+                      static_cast<std::size_t>(scaled_.width - place.x - place.w) * bytes);
+        }
+      }
+    }
     std::vector<SDL_Rect> sent;
     for (const auto& r : rects) {
-      int x = std::max(r.x, place.x), y = std::max(r.y, place.y);
-      int right = std::min(r.x + r.w, place.x + place.w);
-      int bottom = std::min(r.y + r.h, place.y + place.h);
-      if (right > x && bottom > y) {
-        const std::uint32_t* from =
-            scaled_.pixels.data() + static_cast<std::size_t>(y - place.y) * place.w + (x - place.x);
-        SDL_ConvertPixels(right - x, bottom - y, SDL_PIXELFORMAT_RGB888, from, place.w * 4,
-                          surface->format->format, pixels + y * surface->pitch + x * bytes,
-                          surface->pitch);
+      if (!direct_) {
+        const std::uint32_t* from = scaled_.out +
+                                    static_cast<std::size_t>(r.y - place.y) * scaled_.out_pitch +
+                                    (r.x - place.x);
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from,
+                          static_cast<int>(scaled_.out_pitch * 4), surface->format->format,
+                          pixels + r.y * surface->pitch + r.x * bytes, surface->pitch);
       }
       sent.push_back({r.x, r.y, r.w, r.h});
-      counts.bytes_sent += static_cast<std::uint64_t>(r.w) * r.h * bytes;
+    }
+    if (whole) sent.assign(1, {0, 0, scaled_.width, scaled_.height});
+    for (const auto& r : sent) {
+      if (!whole) counts.bytes_sent += static_cast<std::uint64_t>(r.w) * r.h * bytes;
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
-    ++counts.sent;
+    ++(whole ? counts.wholes : counts.sent);
     counts.last_sent = std::chrono::steady_clock::now();
   }
 
@@ -100,6 +115,7 @@ private:
   scaling mode_;
   SDL_Surface* surface_ = nullptr;
   int surface_w_ = 0, surface_h_ = 0;
+  bool direct_ = false;
   scaled_picture scaled_;
 };
 
@@ -125,7 +141,7 @@ public:
     }
     std::uint64_t before = scaled_.pixels_scaled;
     auto rects = scale_update(scaled_, picture, whole);
-    counts.pixels_scaled += scaled_.pixels_scaled - before;
+    if (!whole) counts.pixels_scaled += scaled_.pixels_scaled - before;
     if (rects.empty()) {
       ++counts.idle;
       return;
@@ -134,13 +150,13 @@ public:
     for (const auto& r : rects) {
       SDL_Rect in{r.x - place.x, r.y - place.y, r.w, r.h};
       const std::uint32_t* from =
-          scaled_.pixels.data() + static_cast<std::size_t>(in.y) * place.w + in.x;
-      SDL_UpdateTexture(texture_, &in, from, place.w * 4);
-      counts.bytes_sent += static_cast<std::uint64_t>(r.w) * r.h * 4;
+          scaled_.out + static_cast<std::size_t>(in.y) * scaled_.out_pitch + in.x;
+      SDL_UpdateTexture(texture_, &in, from, static_cast<int>(scaled_.out_pitch * 4));
+      if (!whole) counts.bytes_sent += static_cast<std::uint64_t>(r.w) * r.h * 4;
     }
     draw();
     SDL_RenderPresent(renderer_);
-    ++counts.sent;
+    ++(whole ? counts.wholes : counts.sent);
     counts.last_sent = std::chrono::steady_clock::now();
   }
 

@@ -41,7 +41,7 @@ void scale_down(scaled_picture& s, int x0, int x1, int y0, int y1) {
     int first = s.down.first[y];
     unsigned w = s.down.mix[y];
     const std::uint32_t* a = s.rows.data() + static_cast<std::size_t>(first) * s.place.w;
-    std::uint32_t* out = s.pixels.data() + static_cast<std::size_t>(y) * s.place.w;
+    std::uint32_t* out = s.out + static_cast<std::size_t>(y) * s.out_pitch;
     if (w == 0) {
       std::memcpy(out + x0, a + x0, static_cast<std::size_t>(x1 - x0) * 4);
     } else {
@@ -98,7 +98,8 @@ scaled_picture::axis scale_axis(int source, int shown, scaling mode) {
   return a;
 }
 
-void scale_place(scaled_picture& s, int width, int height, scaling mode) {
+void scale_place(scaled_picture& s, int width, int height, scaling mode, std::uint32_t* target,
+                 std::size_t pitch) {
   s.width = std::max(width, 1);
   s.height = std::max(height, 1);
   s.mode = mode;
@@ -106,7 +107,15 @@ void scale_place(scaled_picture& s, int width, int height, scaling mode) {
                                      : fit_picture(s.width, s.height, false);
   s.across = scale_axis(screen_width, s.place.w, mode);
   s.down = scale_axis(screen_height, s.place.h, mode);
-  s.pixels.assign(static_cast<std::size_t>(s.place.w) * s.place.h, 0);
+  if (target) {
+    s.pixels.clear();
+    s.out = target + static_cast<std::size_t>(s.place.y) * pitch + s.place.x;
+    s.out_pitch = pitch;
+  } else {
+    s.pixels.assign(static_cast<std::size_t>(s.place.w) * s.place.h, 0);
+    s.out = s.pixels.data();
+    s.out_pitch = static_cast<std::size_t>(s.place.w);
+  }
   s.rows.assign(static_cast<std::size_t>(s.place.w) * screen_height, 0);
   s.codes.assign(screen_width * screen_height, 0);
 }
@@ -138,7 +147,7 @@ std::vector<window_rect> scale_update(scaled_picture& s, const std::uint8_t* pic
     std::uint8_t* was = s.drawn + video_offset(0, y);
     open_here.clear();
     if (std::memcmp(now, was, screen_width / 4) != 0) {
-      decode(s, picture, y);
+      std::uint8_t* codes = s.codes.data() + y * screen_width;
       for (int b = 0; b < screen_width / 4;) {
         if (now[b] == was[b]) {
           ++b;
@@ -148,7 +157,24 @@ std::vector<window_rect> scale_update(scaled_picture& s, const std::uint8_t* pic
         for (int look = end; look < screen_width / 4 && look < end + 3; ++look) {
           if (now[look] != was[look]) end = look + 1;
         }
+        // Only the pixels of the run's end bytes that changed.
+        unsigned first = now[b] ^ was[b], last = now[end - 1] ^ was[end - 1];
         int x0 = 4 * b, x1 = 4 * end;
+        while (!(first & 0xC0)) {
+          first <<= 2;
+          ++x0;
+        }
+        while (!(last & 0x03)) {
+          last >>= 2;
+          --x1;
+        }
+        for (int i = b; i < end; ++i) {
+          unsigned byte = now[i];
+          codes[4 * i] = static_cast<std::uint8_t>(byte >> 6 & 3);
+          codes[4 * i + 1] = static_cast<std::uint8_t>(byte >> 4 & 3);
+          codes[4 * i + 2] = static_cast<std::uint8_t>(byte >> 2 & 3);
+          codes[4 * i + 3] = static_cast<std::uint8_t>(byte & 3);
+        }
         scale_row(s, y, s.across.low[x0], s.across.high[x1 - 1]);
         auto same = std::find_if(open_above.begin(), open_above.end(), [&](std::size_t r) {
           return found[r].x0 == x0 && found[r].x1 == x1;

@@ -34,8 +34,12 @@ struct scaled_picture {
   int width = 0, height = 0;
   scaling mode = scaling::sharp;
   area place;
-  // The picture at its place, 0xRRGGBB a pixel, place.w a row.
+  // The picture at its place, 0xRRGGBB a pixel: `out` a row every
+  // `out_pitch` pixels, into `pixels` unless the place was given a target
+  // (the window's own pixels, where they are kept that way).
   std::vector<std::uint32_t> pixels;
+  std::uint32_t* out = nullptr;
+  std::size_t out_pitch = 0;
 
   // How each window column (row) of the place shows the picture: CGA column
   // (row) `first`, mixed with the next one by `mix` / 256.
@@ -64,8 +68,10 @@ struct window_rect {
 };
 
 // Places the picture in a window of `width` x `height`; the next update
-// scales it whole.
-void scale_place(scaled_picture& s, int width, int height, scaling mode);
+// scales it whole. `target`: where the window's pixel (0, 0) is, `pitch`
+// pixels a row, for the picture to be scaled straight into the window.
+void scale_place(scaled_picture& s, int width, int height, scaling mode,
+                 std::uint32_t* target = nullptr, std::size_t pitch = 0);
 
 // Brings the scaled picture up to `picture` (video memory's layout) and gives
 // the rectangles of the window, in window coordinates, that changed; `whole`:

@@ -31,10 +31,12 @@ std::optional<window_picture> window_read_back();
 std::uint32_t window_id();
 
 // What the open window's refreshes have cost so far (with none open, what the
-// last one's cost): the refreshes that sent something, those that found
-// nothing to send, the window pixels scaled and the bytes sent to the window.
+// last one's cost): the pictures drawn whole (at the start, and after the
+// window changed), the refreshes that sent what changed and those that found
+// nothing to send, and for the refreshes that sent what changed, the window
+// pixels scaled and the bytes sent to the window.
 struct window_counts {
-  std::uint64_t sent = 0, idle = 0, pixels_scaled = 0, bytes_sent = 0;
+  std::uint64_t wholes = 0, sent = 0, idle = 0, pixels_scaled = 0, bytes_sent = 0;
   // When the last refresh that sent something was sent.
   std::chrono::steady_clock::time_point last_sent;
 };

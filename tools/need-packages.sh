@@ -20,4 +20,7 @@ need_packages() {
 }
 
 # What building the game takes.
-build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
+build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev)
+# What the window's tests take besides: an X server of their own, a person's
+# keys and looks at the windows, and a window manager.
+window_test_packages=(xvfb xdotool xauth x11-utils openbox)

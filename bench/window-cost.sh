@@ -12,12 +12,12 @@
 #   ../shared/dosbox-baseline/measure.sh is there (it installs DOSBox).
 #
 # usage: bench/window-cost.sh [PROGRAM [BASELINE_PROGRAM]]
-#   PROGRAM defaults to build/release/gridfall; a BASELINE_PROGRAM (an older
+#   PROGRAM defaults to build/play/gridfall; a BASELINE_PROGRAM (an older
 #   build, say) is measured the same way, beside it. SECONDS=10 by default.
 # Needs Xvfb, xdotool and python3.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-program=${1:-$here/build/release/gridfall}
+program=${1:-$here/build/play/gridfall}
 baseline=${2:-}
 seconds=${SECONDS_EACH:-10}
 work=$(mktemp -d)
@@ -110,7 +110,7 @@ if [ -n "$baseline" ]; then measure "baseline" "$baseline"; fi
 
 # The warm ./play against the program alone, on a run that ends as soon as
 # the title screen asks for a key (an empty key script).
-if [ -x "$here/play" ] && [ "$program" = "$here/build/release/gridfall" ]; then
+if [ -x "$here/play" ] && [ "$program" = "$here/build/play/gridfall" ]; then
   : >"$work/empty.keys"
   "$here/play" --host headless --replay "$work/empty.keys" >/dev/null 2>&1 || true
   t_play=() t_exe=()

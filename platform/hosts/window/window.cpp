@@ -123,7 +123,9 @@ public:
   void fullscreen(bool on) {
     if (on == full_) return;
     full_ = on;
-    if (x11_window_manager(window_) || !own_fullscreen()) {
+    // Full screen is left the way it was entered.
+    if (on) own_full_ = own_fullscreen() && !x11_window_manager(window_);
+    if (!own_full_) {
       SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     } else if (on) {
       SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
@@ -350,6 +352,8 @@ private:
   bool alt_letter_ = false;
   // Full screen, the window's place before it, and whether a game is played.
   bool full_ = false, playing_ = false;
+  // The full screen is the window made as large as the screen.
+  bool own_full_ = false;
   SDL_Rect windowed_{};
   // When the title bar stops naming the saved picture.
   std::optional<clock::time_point> note_until_;

@@ -171,7 +171,7 @@ struct speed {
     return std::to_array<line>({
     //   x    y  colour  n   text
       { 30,   0,  2,    25, "Choose your speed: 0 to 9"},
-      { 30,  10,  2,    27, "A fast PC needs a high one."},
+      { 30,  10,  2,    27, "Pick 2 to play as intended."},
       { 10,  30,  2,    25, "0 and 1 are hardest, with"},
       { 10,  40,  2,    21, "few stars, early cube"},
       { 10,  60,  2,    15, "Pause per frame"},

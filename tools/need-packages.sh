@@ -20,7 +20,7 @@ need_packages() {
 }
 
 # What building the game takes.
-build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libchafa-dev)
+build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libchafa-dev libx11-dev)
 # What making the Debian package takes (./play --deb), and what checking the
 # install tree and the package takes (./test).
 package_packages=(dpkg-dev)
@@ -31,3 +31,6 @@ install_check_packages=(dpkg-dev lintian appstream desktop-file-utils groff-base
 web_packages=(cmake make emscripten node-acorn nodejs chromium)
 # Some builds of Node.js bring npm with them; Debian's is a package of its own.
 command -v npm >/dev/null 2>&1 || web_packages+=(npm)
+# What the window's tests take besides: an X server of their own, a person's
+# keys and looks at the windows, and a window manager.
+window_test_packages=(xvfb xdotool xauth x11-utils openbox)

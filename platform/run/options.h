@@ -31,6 +31,7 @@ struct options {
   // How the window shows the picture.
   int scale = 0; // 0: the default window size
   bool integer_scale = false;
+  std::string scale_mode = "sharp"; // or "nearest"
   bool fullscreen = false;
   // The window as the last run left it (from the settings file): its size,
   // 0 for the default (--scale wins), and its place on the desktop.

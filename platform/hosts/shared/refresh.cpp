@@ -1,5 +1,6 @@
 #include "platform/hosts/shared/refresh.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -65,6 +66,13 @@ bool refresh_if_due(screen_refresh& r, screen_refresh::clock::time_point now) {
   std::memcpy(r.base, video_memory, video_size);
   r.settled = std::memcmp(r.base, r.shown, video_size) == 0;
   return changed;
+}
+
+bool refresh_if_due_within(screen_refresh& r, screen_refresh::clock::time_point now,
+                           screen_refresh::clock::duration lead) {
+  // Nothing to show: the refresh is left to its time.
+  if (r.next - now > lead || !refresh_pending(r)) return false;
+  return refresh_if_due(r, std::max(now, r.next));
 }
 
 } // namespace platform

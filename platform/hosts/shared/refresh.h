@@ -41,4 +41,11 @@ bool refresh_pending(const screen_refresh& r);
 // Makes the refresh when one is due at `now`; true when `shown` changed.
 bool refresh_if_due(screen_refresh& r, screen_refresh::clock::time_point now);
 
+// The same for a host whose game has just drawn a frame: the refresh that is
+// due at `now` or within `lead` after it is made now, as the one of its time
+// (the next stays a period after it), so that the frame is seen at once
+// rather than after the rest of a period. True when `shown` changed.
+bool refresh_if_due_within(screen_refresh& r, screen_refresh::clock::time_point now,
+                           screen_refresh::clock::duration lead);
+
 } // namespace platform

@@ -1,6 +1,6 @@
-// How the window host puts the 320 x 200 picture on the window: in the PC's
-// 4 : 3 shape (320 x 240), as large as the window allows (by whole times
-// with integer scaling), sharp pixels, black bars around it.
+// How the window host puts the 320 x 200 picture on the window: scaled by the
+// host (scale.h) to its place in the window as the window really is, black
+// bars around it, and only what changed sent at each refresh.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/hosts/window/scale.h"
 #include "platform/hosts/window/window.h"
 
 namespace platform {
@@ -18,18 +19,22 @@ class display {
 public:
   virtual ~display() = default;
   // Shows `picture` (in the video memory's layout). `whole`: the window has
-  // changed (resized, uncovered, ...), so everything is drawn anew; else only
-  // what differs from the last picture shown.
+  // changed (resized, uncovered, ...), so its size is asked again and
+  // everything is drawn anew; else only what differs from the last picture
+  // shown is scaled and sent, and nothing when nothing does.
   virtual void show(const std::uint8_t* picture, bool whole) = 0;
   // Shows `picture` whole and reads the window's pixels back.
   virtual std::optional<window_picture> read_back(const std::uint8_t* picture) = 0;
   // The renderer has lost what it keeps on the graphics card.
   virtual void device_reset() {}
+
+  window_counts counts;
 };
 
-// A graphics card's renderer when the machine has one, else the window's own
-// surface drawn by the host; SDL_RENDER_DRIVER still chooses ("software": the
-// window's surface). Null, with `why`, when neither can be had.
-std::unique_ptr<display> make_display(SDL_Window* window, bool integer_scale, std::string& why);
+// The window's own surface on X11 and on other systems that give windows one;
+// a renderer where they have none (Wayland, KMSDRM) or where SDL_RENDER_DRIVER
+// names one ("software" still means the window's surface). No OpenGL is
+// loaded unless it is used. Null, with `why`, when neither can be had.
+std::unique_ptr<display> make_display(SDL_Window* window, scaling mode, std::string& why);
 
 } // namespace platform

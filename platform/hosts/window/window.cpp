@@ -25,6 +25,7 @@
 #include "platform/hosts/window/controllers.h"
 #include "platform/hosts/window/display.h"
 #include "platform/hosts/window/keys.h"
+#include "platform/hosts/window/x11.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/pace.h"
 #include "platform/pc/video.h"
@@ -41,11 +42,30 @@ using clock = pace::clock;
 
 // The longest that a wait sleeps before it looks for a signal again.
 constexpr auto signal_look = std::chrono::milliseconds(50);
+// A wait that begins after the game has drawn shows the picture at once when
+// the next refresh is due within this time, rather than waiting for it; that
+// refresh is then made, and the next one comes a period after its own time.
+// A whole period: speed 2's frames come at the refresh's own rate, so a
+// frame's end keeps its place against the refreshes, and a lead of a few
+// milliseconds would help only the runs where that place happens to be
+// close. The refreshes still come 60 times a second, each at most a period
+// early, and none later than its time.
+constexpr auto show_early = refresh_period;
+// How long the title bar names a saved picture.
+constexpr auto title_note = std::chrono::seconds(2);
 // The default window.
 constexpr int default_width = 960, default_height = 720;
+constexpr const char* title = "Gridfall";
+
+scaling scaling_of(const options& opts) {
+  if (opts.integer_scale) return scaling::integer;
+  return opts.scale_mode == "nearest" ? scaling::nearest : scaling::sharp;
+}
 
 class window_host;
 window_host* open_window_host = nullptr;
+// What the last window that closed had cost.
+window_counts closed_costs;
 
 class window_host : public host {
 public:
@@ -61,6 +81,7 @@ public:
 
   void sync() override {
     if (!window_) return;
+    playing(true);
     wait(clock_.work(), false);
   }
 
@@ -73,12 +94,16 @@ public:
 
   bool wait_key() override {
     if (!window_) return false;
+    playing(false);
     wait(std::nullopt, true);
     clock_.idle();
     return true;
   }
 
-  void text_mode() override { close(); }
+  void text_mode() override {
+    if (window_ && !x11_alive(window_)) display_lost();
+    close();
+  }
 
   void finished(long frames) override {
     if (!clock_.is_virtual()) return;
@@ -93,6 +118,35 @@ public:
   }
 
   std::uint32_t id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+  window_counts costs() const { return display_ ? display_->counts : window_counts{}; }
+  std::string title_shown() const { return window_ ? SDL_GetWindowTitle(window_) : ""; }
+
+  // Full screen on or off. Where no window manager makes windows full screen
+  // (a bare X server), the window itself is moved and sized to cover the
+  // screen, and put back afterwards.
+  void fullscreen(bool on) {
+    if (on == full_) return;
+    if (on) remember_place();
+    full_ = on;
+    // Full screen is left the way it was entered.
+    if (on) own_full_ = own_fullscreen() && !x11_window_manager(window_);
+    if (!own_full_) {
+      SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    } else if (on) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_Rect screen;
+      if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) == 0) {
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+      }
+    } else {
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    whole_ = true;
+    pointer();
+  }
 
 private:
   // Reads events and keeps the display until `until` has come (a moment of
@@ -104,10 +158,12 @@ private:
       if (clock::now() < refresh_.next && !for_key) return;
       until = clock::now();
     }
+    // The game has drawn what it had to draw before this wait.
+    bool drawn = true;
     for (;;) {
       pump();
       auto now = clock::now();
-      refresh(now);
+      refresh(now, std::exchange(drawn, false));
       if (key_waiting()) key_wait_ = false; // a wait that has begun has its key
       if (for_key && key_waiting()) return;
       if (until && now >= *until) return;
@@ -115,17 +171,26 @@ private:
       if (refresh_pending(refresh_)) wake = std::min(wake, refresh_.next);
       if (until) wake = std::min(wake, *until);
       if (auto repeat = controller_next_repeat(pads_)) wake = std::min(wake, *repeat);
+      if (note_until_) wake = std::min(wake, *note_until_);
       auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
       SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<decltype(ms)>(ms, 0)));
     }
   }
 
-  void refresh(clock::time_point now) {
-    if (refresh_if_due(refresh_, now)) dirty_ = true;
+  // Makes the refresh when it is due, or when it is due soon and the game has
+  // just drawn its frame, and shows what changed.
+  void refresh(clock::time_point now, bool drawn) {
+    if (drawn ? refresh_if_due_within(refresh_, now, show_early) : refresh_if_due(refresh_, now))
+      dirty_ = true;
     if (dirty_ || whole_) {
       display_->show(refresh_.shown, whole_);
       refresh_.changed.reset();
       dirty_ = whole_ = false;
+      if (x11_lost()) display_lost();
+    }
+    if (note_until_ && now >= *note_until_) {
+      SDL_SetWindowTitle(window_, title);
+      note_until_.reset();
     }
   }
 
@@ -135,7 +200,39 @@ private:
     std::vector<std::uint16_t> codes;
     controller_repeats(pads_, in_key_wait(), codes);
     for (auto code : codes) deliver(code);
+    if (x11_lost()) display_lost();
     stop_if_signalled();
+  }
+
+  // The X server has gone: the run ends, and nothing more is asked of it.
+  [[noreturn]] void display_lost() {
+    std::fprintf(stderr, "gridfall: the display was lost (the X server closed the connection)\n");
+    throw run_stopped{1};
+  }
+
+  // The game is played (key tests) or waits for a key (the title, speed,
+  // hint and closing screens).
+  void playing(bool now) {
+    if (now == playing_) return;
+    playing_ = now;
+    pointer();
+  }
+
+  // The mouse pointer is hidden in full screen and over the window while the
+  // game is played.
+  void pointer() { SDL_ShowCursor(full_ || playing_ ? SDL_DISABLE : SDL_ENABLE); }
+
+  // Says `what` in the title bar for a while.
+  void note(const std::string& what) {
+    SDL_SetWindowTitle(window_, (std::string(title) + ": " + what).c_str());
+    note_until_ = clock::now() + title_note;
+  }
+
+  // Whether the host makes the full screen itself: on X with no window
+  // manager, which SDL takes as done when nothing happens.
+  bool own_fullscreen() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && SDL_strcasecmp(driver, "x11") == 0;
   }
 
   void handle(const SDL_Event& event) {
@@ -144,7 +241,20 @@ private:
       throw run_stopped{0};
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw run_stopped{0};
-      whole_ = true; // shown, uncovered, resized, ...: all of it drawn again
+      // Shown, uncovered, resized, ...: the window's size is asked again and
+      // all of it drawn anew. Focus and the pointer's comings and goings
+      // change nothing on it.
+      switch (event.window.event) {
+      case SDL_WINDOWEVENT_ENTER:
+      case SDL_WINDOWEVENT_LEAVE:
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+      case SDL_WINDOWEVENT_TAKE_FOCUS:
+      case SDL_WINDOWEVENT_MOVED:
+        break;
+      default:
+        whole_ = true;
+      }
       break;
     case SDL_RENDER_DEVICE_RESET:
       display_->device_reset();
@@ -197,12 +307,7 @@ private:
   // The game waits for a key and none has come yet.
   bool in_key_wait() const { return key_wait_ && !key_waiting(); }
 
-  void toggle_fullscreen() {
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
-    if (!full) remember_place();
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    whole_ = true;
-  }
+  void toggle_fullscreen() { fullscreen(!full_); }
 
   // The shown picture as a PNG in the pictures folder (or the current one),
   // named after the moment, never over a file that is there.
@@ -222,8 +327,10 @@ private:
       if (fd >= 0) ::close(fd);
       if (fd >= 0 && write_png(name, refresh_.shown)) {
         std::fprintf(stderr, "gridfall: saved %s\n", name.c_str());
+        note("saved " + name);
       } else {
         std::fprintf(stderr, "gridfall: cannot write %s\n", name.c_str());
+        note("cannot write " + name);
       }
       return;
     }
@@ -231,7 +338,7 @@ private:
 
   // The window's size and place while it is not full screen.
   void remember_place() {
-    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+    if (full_) return;
     SDL_GetWindowSize(window_, &remembered_.width, &remembered_.height);
     int x = 0, y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
@@ -242,21 +349,33 @@ private:
   void save_settings() {
     if (remembered_.no_config || replaying_) return;
     remember_place();
-    remembered_.fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    remembered_.fullscreen = full_;
     std::string why;
     if (!write_settings(settings_file(), remembered_, why))
       std::fprintf(stderr, "gridfall: the settings are not saved: %s\n", why.c_str());
   }
 
+  // Closes the window: the text input, the renderer and its texture, the
+  // window, then SDL, each while what it belongs to is still there. A display
+  // that is lost is let go of without a word to it: closing a window asks the
+  // server and waits for its answer, which would never come.
   void close() {
     if (!window_) return;
+    if (open_window_host == this) open_window_host = nullptr;
+    closed_costs = costs();
+    if (!x11_alive(window_)) {
+      (void)display_.release();
+      window_ = nullptr;
+      return;
+    }
     save_settings();
     close_controllers(pads_);
+    SDL_StopTextInput();
     display_.reset();
     SDL_DestroyWindow(window_);
-    SDL_Quit();
     window_ = nullptr;
-    if (open_window_host == this) open_window_host = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
   }
 
   SDL_Window* window_;
@@ -276,6 +395,13 @@ private:
   // since: when it finds none, it waits for one.
   bool key_wait_ = false;
   controllers pads_;
+  // Full screen, the window's place before it, and whether a game is played.
+  bool full_ = false, playing_ = false;
+  // The full screen is the window made as large as the screen.
+  bool own_full_ = false;
+  SDL_Rect windowed_{};
+  // When the title bar stops naming the saved picture.
+  std::optional<clock::time_point> note_until_;
 };
 
 // The window's size: --scale, or the default shrunk to fit the screen.
@@ -346,7 +472,14 @@ std::vector<option_row> window_option_rows() {
          o.scale = static_cast<int>(*number);
          return std::nullopt;
        }},
-      {"--integer-scale", "", "scale the picture by whole pixels only",
+      {"--scale-mode", "sharp|nearest",
+       "sharp: even pixels, edges softened by a pixel at most (default); nearest: no smoothing",
+       [](options& o, std::string_view value) -> fault {
+         if (value != "sharp" && value != "nearest") return "is not a scale mode (sharp|nearest)";
+         o.scale_mode = std::string(value);
+         return std::nullopt;
+       }},
+      {"--integer-scale", "", "scale each pixel by whole numbers across and down, near 5 : 6",
        [](options& o, std::string_view) -> fault {
          o.integer_scale = true;
          return std::nullopt;
@@ -384,17 +517,22 @@ std::unique_ptr<host> open_window(const options& opts, std::string& why) {
   int width = 0, height = 0, x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   window_size(opts, width, height);
   window_position(opts, width, height, x, y);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (opts.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_Window* window = SDL_CreateWindow("Gridfall", x, y, width, height, flags);
+  // Made hidden, so that it comes up full screen when asked to.
+  SDL_Window* window =
+      SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window) return fail(std::string("no window: ") + SDL_GetError());
+  x11_watch(window);
   SDL_SetWindowMinimumSize(window, logical_width, logical_height);
-  auto shown = make_display(window, opts.integer_scale, why);
+  auto shown = make_display(window, scaling_of(opts), why);
   if (!shown) {
     SDL_DestroyWindow(window);
     return fail(why);
   }
+  auto host = std::make_unique<window_host>(opts, window, std::move(shown));
+  if (opts.fullscreen) host->fullscreen(true);
+  SDL_ShowWindow(window);
   SDL_StartTextInput();
-  return std::make_unique<window_host>(opts, window, std::move(shown));
+  return host;
 }
 
 std::optional<window_picture> window_read_back() {
@@ -404,6 +542,14 @@ std::optional<window_picture> window_read_back() {
 
 std::uint32_t window_id() {
   return open_window_host ? open_window_host->id() : 0;
+}
+
+window_counts window_costs() {
+  return open_window_host ? open_window_host->costs() : closed_costs;
+}
+
+std::string window_title() {
+  return open_window_host ? open_window_host->title_shown() : "";
 }
 
 } // namespace platform

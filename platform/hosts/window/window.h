@@ -3,6 +3,7 @@
 // it. Besides its opener and options, what is declared here is for its tests.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,5 +29,20 @@ std::optional<window_picture> window_read_back();
 
 // SDL's id of the open window; 0 when none is open.
 std::uint32_t window_id();
+
+// What the open window's refreshes have cost so far (with none open, what the
+// last one's cost): the pictures drawn whole (at the start, and after the
+// window changed), the refreshes that sent what changed and those that found
+// nothing to send, and for the refreshes that sent what changed, the window
+// pixels scaled and the bytes sent to the window.
+struct window_counts {
+  std::uint64_t wholes = 0, sent = 0, idle = 0, pixels_scaled = 0, bytes_sent = 0;
+  // When the last refresh that sent something was sent.
+  std::chrono::steady_clock::time_point last_sent;
+};
+window_counts window_costs();
+
+// The open window's title, as the title bar shows it.
+std::string window_title();
 
 } // namespace platform

@@ -8,12 +8,15 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "draw/plotter.h"
 #include "game/loop.h"
 #include "platform/hosts/hosts.h"
+#include "platform/hosts/shared/fit.h"
 #include "platform/hosts/window/window.h"
 #include "platform/pc/dos.h"
 #include "platform/pc/graphics.h"
@@ -281,19 +284,116 @@ TEST_F(WindowHost, WindowSizes) {
   }
 }
 
-TEST_F(WindowHost, IntegerScaleDrawsEveryPixelTheSameSize) {
-  std::optional<platform::window_picture> shown;
-  run_window({"--scale", "2", "--integer-scale"}, [&] {
-    draw_blocks();
-    SDL_SetWindowSize(SDL_GetWindowFromID(platform::window_id()), 700, 500);
-    dos::bioskey(1);
-    shown = platform::window_read_back();
-  });
-  ASSERT_TRUE(shown);
-  ASSERT_EQ(shown->width, 700);
-  ASSERT_EQ(shown->height, 500);
-  // Twice 320 x 240 fits, 2.08 times would not be whole.
-  expect_blocks(*shown, 30, 10, 2);
+// The strokes of letters drawn in white, measured in a window of 1000 x 750
+// where a CGA pixel is 3.125 window pixels across and 3.75 down: each run of
+// lit CGA pixels along a column or a row, measured along the window column or
+// row through its middle as the sum of how lit each window pixel is.
+struct stroke {
+  int length;   // in CGA pixels
+  double shown; // in window pixels, partly lit ones counted by how much
+  int soft;     // window pixels that are neither black nor white
+  bool across;  // a run along a row
+};
+
+std::vector<stroke> strokes(const platform::window_picture& shown, const platform::area& place) {
+  std::vector<stroke> found;
+  double px = place.w / 320.0, py = place.h / 200.0;
+  auto lit = [](std::uint32_t c) { return (c & 0xFF) / 255.0; };
+  auto measure = [&](bool across, int line, int from, int to) {
+    stroke s{to - from, 0, 0, across};
+    double scale = across ? px : py, origin = across ? place.x : place.y;
+    int first = static_cast<int>(std::floor(origin + from * scale)) - 1;
+    int last = static_cast<int>(std::ceil(origin + to * scale)) + 1;
+    int at = static_cast<int>((across ? place.y + (line + 0.5) * py : place.x + (line + 0.5) * px));
+    for (int i = first; i < last; ++i) {
+      std::uint32_t c = across ? shown.at(i, at) : shown.at(at, i);
+      s.shown += lit(c);
+      s.soft += c != 0 && c != 0xFFFFFF;
+    }
+    found.push_back(s);
+  };
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320;) {
+      if (platform::pixel(x, y) == 0) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < 320 && platform::pixel(end, y) != 0) ++end;
+      measure(true, y, x, end);
+      x = end;
+    }
+  }
+  for (int x = 0; x < 320; ++x) {
+    for (int y = 0; y < 200;) {
+      if (platform::pixel(x, y) == 0) {
+        ++y;
+        continue;
+      }
+      int end = y;
+      while (end < 200 && platform::pixel(x, end) != 0) ++end;
+      measure(false, x, y, end);
+      y = end;
+    }
+  }
+  return found;
+}
+
+TEST_F(WindowHost, EachScalingDrawsTheStrokesOfALetterAsItPromises) {
+  struct mode_case {
+    const char* what;
+    std::vector<std::string> options;
+    platform::area place;
+  };
+  const std::vector<mode_case> cases = {
+      {"sharp", {}, {0, 0, 1000, 750}},
+      {"nearest", {"--scale-mode", "nearest"}, {0, 0, 1000, 750}},
+      // 3 x 3 is nearer 5 : 6 than 2 x 3; 3 x 4 does not fit.
+      {"integer", {"--integer-scale"}, {20, 75, 960, 600}},
+  };
+  for (const auto& c : cases) {
+    std::optional<platform::window_picture> shown;
+    run_window(c.options, [&] {
+      SDL_SetWindowSize(SDL_GetWindowFromID(platform::window_id()), 1000, 750);
+      setcolor(3);
+      // The letters at other places against the window's pixels each.
+      for (int k = 0; k < 8; ++k)
+        outtextxy(static_cast<std::int16_t>(10 + 37 * k), static_cast<std::int16_t>(10 + 23 * k),
+                  "EHW");
+      dos::bioskey(1);
+      shown = platform::window_read_back();
+    });
+    ASSERT_TRUE(shown) << c.what;
+    ASSERT_EQ(shown->width, 1000) << c.what;
+    ASSERT_EQ(shown->height, 750) << c.what;
+    auto found = strokes(*shown, c.place);
+    ASSERT_GT(found.size(), 100u) << c.what;
+    double px = c.place.w / 320.0, py = c.place.h / 200.0;
+    // How far each stroke is from its length scaled, the largest.
+    double off = 0;
+    int soft = 0;
+    for (const auto& s : found) {
+      off = std::max(off, std::abs(s.shown - s.length * (s.across ? px : py)));
+      soft = std::max(soft, s.soft);
+    }
+    if (c.what == std::string("sharp")) {
+      // Every stroke as wide as its share, its edges softened by a pixel at most.
+      EXPECT_LT(off, 0.05) << c.what;
+      EXPECT_LE(soft, 2) << c.what;
+    } else if (c.what == std::string("nearest")) {
+      // Sharp edges, and strokes of one pixel a window pixel thicker or
+      // thinner than others.
+      EXPECT_EQ(soft, 0) << c.what;
+      EXPECT_GT(off, 0.5) << c.what;
+    } else {
+      // Every stroke exactly its length times the factor, nothing soft, and
+      // black bars around.
+      EXPECT_EQ(off, 0) << c.what;
+      EXPECT_EQ(soft, 0) << c.what;
+      EXPECT_EQ(shown->at(10, 375), 0u) << c.what;
+      EXPECT_EQ(shown->at(500, 40), 0u) << c.what;
+    }
+  }
 }
 
 TEST_F(WindowHost, FullscreenOptionAndItsKeys) {
@@ -316,10 +416,29 @@ TEST_F(WindowHost, FullscreenOptionAndItsKeys) {
   EXPECT_TRUE(after_alt_enter);
 }
 
+// The pointer shows over the window while it waits for a key (the title,
+// speed, hint and closing screens), and hides in play and in full screen.
+TEST_F(WindowHost, ThePointerHidesInPlayAndInFullScreen) {
+  std::vector<int> shown;
+  run_window({}, [&] {
+    auto look = [&] { shown.push_back(SDL_ShowCursor(SDL_QUERY)); };
+    look();          // the window as it opens
+    dos::bioskey(1); // play
+    look();
+    key(SDLK_F11);
+    dos::bioskey(1);
+    look();
+    key(SDLK_F11);
+    dos::bioskey(1); // play, in a window again
+    look();
+  });
+  EXPECT_EQ(shown, (std::vector<int>{SDL_ENABLE, SDL_DISABLE, SDL_DISABLE, SDL_DISABLE}));
+}
+
 TEST_F(WindowHost, EachRefreshShowsWhatWasDrawnSinceTheLastButNotWhatWasErasedBefore) {
   std::optional<platform::window_picture> flash, moved;
   bool refreshed = false;
-  run_window({"--scale", "1", "--cpu", "max"}, [&] {
+  run_window({"--scale", "1", "--cpu", "max", "--scale-mode", "nearest"}, [&] {
     // Drawn and erased before the first refresh: the refresh still shows it.
     mp(100, 100, 2);
     mp(100, 100, 0);
@@ -348,14 +467,21 @@ TEST_F(WindowHost, EachRefreshShowsWhatWasDrawnSinceTheLastButNotWhatWasErasedBe
 
 TEST_F(WindowHost, F12SavesThePictureAndNeverOverwrites) {
   std::vector<std::uint16_t> got;
+  std::string before, after;
   run_window({}, [&] {
     draw_blocks();
     dos::bioskey(1); // the first refresh
+    before = platform::window_title();
     key(SDLK_F12);
     key(SDLK_F12);
     got = keys_taken();
+    after = platform::window_title();
   });
   EXPECT_TRUE(got.empty());
+  // The title bar names the file (for two seconds).
+  EXPECT_EQ(before, "Gridfall");
+  EXPECT_EQ(after.rfind("Gridfall: saved gridfall-", 0), 0u) << after;
+  EXPECT_TRUE(after.ends_with("-2.png")) << after;
   std::vector<std::string> shots;
   for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
     std::string name = entry.path().filename().string();
@@ -479,6 +605,26 @@ TEST_F(WindowHost, SignalsEndTheProgramWithTheirUsualStatus) {
     kill(game.pid, signal);
     EXPECT_EQ(game.finish(), 128 + signal) << window_test::slurp(err);
   }
+}
+
+// Quitting as a player quits (the title, a speed, Esc, the closing screen's
+// key), many times over: status 0 every time.
+TEST_F(WindowHost, QuitsWithStatusZeroEveryTime) {
+  std::string keys = harness::temp_file("quit.keys");
+  std::ofstream(keys) << "at 0 key space\nat 0 key 2\nat 4 key esc\nat 4 key space\n";
+  std::map<int, int> statuses;
+  constexpr int runs = 200, together = 8;
+  for (int done = 0; done < runs; done += together) {
+    std::vector<std::unique_ptr<window_test::child>> games;
+    for (int i = 0; i < together; ++i) {
+      auto env = offscreen;
+      env.push_back(window_test::no_leak_check());
+      games.push_back(std::make_unique<window_test::child>(
+          std::vector<std::string>{GRIDFALL_EXE, "--host", "window", "--replay", keys}, env));
+    }
+    for (auto& game : games) ++statuses[game->finish().value_or(-1)];
+  }
+  EXPECT_EQ(statuses, (std::map<int, int>{{0, runs}}));
 }
 
 TEST_F(WindowHost, FastReplayReportsItsFrames) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -101,8 +103,8 @@ struct geometry {
 };
 
 // How many pixels of the window at `where` differ from `picture` (320 x 200)
-// shown over the whole window; pixels whose centre lies within a quarter
-// pixel of the edge of a picture pixel may go either way. Most are compared.
+// shown over the whole window; pixels across the edge of two picture pixels
+// may go either way or mix them. Most are compared.
 int differences(const screen& s, const geometry& where, const window_test::image& picture) {
   double sx = where.width / 320.0, sy = where.height / 200.0;
   int wrong = 0, compared = 0;
@@ -110,7 +112,8 @@ int differences(const screen& s, const geometry& where, const window_test::image
     for (int x = 0; x < where.width; ++x) {
       double px = (x + 0.5) / sx, py = (y + 0.5) / sy;
       double ex = (px - std::floor(px)) * sx, ey = (py - std::floor(py)) * sy;
-      if (ex < 0.25 || ex > sx - 0.25 || ey < 0.25 || ey > sy - 0.25) continue;
+      const double e = 0.5 - 1e-6; // the pixel has an edge strictly inside
+      if (ex < e || ex > sx - e || ey < e || ey > sy - e) continue;
       ++compared;
       wrong +=
           s.at(where.x + x, where.y + y) != picture.at(static_cast<int>(px), static_cast<int>(py));
@@ -122,13 +125,17 @@ int differences(const screen& s, const geometry& where, const window_test::image
 class WindowOnX : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    if (!on_path("Xvfb") || !on_path("xdotool") || !on_path("xwininfo"))
+      GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo";
     folder_ = harness::temp_file("x");
     std::filesystem::create_directories(folder_);
     x_ = std::make_unique<x_server>(folder_);
     ASSERT_FALSE(x_->display.empty()) << "Xvfb did not start";
   }
-  void TearDown() override { x_.reset(); }
+  void TearDown() override {
+    manager_.reset();
+    x_.reset();
+  }
 
   // Runs xdotool on the test's display and gives what it printed.
   std::string xdotool(std::vector<std::string> words) {
@@ -161,20 +168,47 @@ protected:
   std::string find_window(geometry& where) {
     std::string id = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Gridfall$"});
     id = id.substr(0, id.find('\n'));
+    // xwininfo's corner is the window's own under a window manager's frame
+    // too.
+    std::string out = harness::temp_file("xwininfo.out");
+    child tool({"xwininfo", "-id", id}, {"DISPLAY=" + x_->display}, {}, out);
+    EXPECT_EQ(tool.finish(), 0);
     std::map<std::string, int> shape;
-    std::stringstream lines(xdotool({"getwindowgeometry", "--shell", id}));
+    std::stringstream lines(window_test::slurp(out));
     for (std::string line; std::getline(lines, line);) {
-      auto eq = line.find('=');
-      if (eq != std::string::npos) shape[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+      auto colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      std::string name = line.substr(0, colon);
+      name.erase(0, name.find_first_not_of(' '));
+      shape[name] = std::atoi(line.c_str() + colon + 1);
     }
-    where = {shape["X"], shape["Y"], shape["WIDTH"], shape["HEIGHT"]};
+    where = {shape["Absolute upper-left X"], shape["Absolute upper-left Y"], shape["Width"],
+             shape["Height"]};
     return id;
+  }
+
+  // Starts a window manager on the test's display, when there is one.
+  bool start_window_manager() {
+    if (!on_path("openbox")) return false;
+    manager_ = std::make_unique<child>(std::vector<std::string>{"openbox"},
+                                       std::vector<std::string>{"DISPLAY=" + x_->display});
+    // It is running once it names its window on the root window.
+    return window_test::eventually([&] {
+      std::string out = harness::temp_file("xprop.out");
+      child tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, {"DISPLAY=" + x_->display}, {},
+                 out);
+      tool.finish();
+      return window_test::slurp(out).find("window id") != std::string::npos;
+    });
   }
 
   // Whether the screen comes to show the title's picture over the whole
   // window: three times its width and 3.6 times its height, in the CGA
   // colours.
   void expect_title_shown(const geometry& where) {
+    // The pointer in the screen's corner, where it covers none of a window
+    // that is not full screen (and a full screen hides it).
+    xdotool({"mousemove", "0", "0"});
     auto picture = window_test::read_png(title_);
     ASSERT_TRUE(picture);
     int wrong = -1;
@@ -185,11 +219,19 @@ protected:
       wrong = differences(*s, where, *picture);
       return wrong == 0;
     });
-    EXPECT_TRUE(shown) << wrong << " pixels differ";
+    if (shown) return;
+    // The screen as it was, to look at.
+    std::string kept = folder_ + "/screen-" + std::to_string(++kept_) + ".xwd";
+    std::filesystem::copy_file(x_->screen_file, kept,
+                               std::filesystem::copy_options::overwrite_existing);
+    ADD_FAILURE() << wrong << " pixels differ from the title at " << where.x << "," << where.y
+                  << " " << where.width << "x" << where.height << " (the screen: " << kept << ")";
   }
 
   std::string folder_, title_, err_;
   std::unique_ptr<x_server> x_;
+  std::unique_ptr<child> manager_;
+  int kept_ = 0;
 };
 
 TEST_F(WindowOnX, APersonTypingIntoTheWindowPlaysAndTheRecordingReplays) {
@@ -238,6 +280,133 @@ TEST_F(WindowOnX, TheRendererOfAGraphicsCardShowsTheSamePicture) {
   expect_title_shown(where);
   kill(game->pid, SIGTERM);
   EXPECT_EQ(game->finish(), 128 + SIGTERM);
+}
+
+// Full screen covers the screen, with a window manager or without one (where
+// the window itself is made as large as the screen), the picture fitted to it
+// as it really is; the same key again gives the window back where and as it
+// was.
+TEST_F(WindowOnX, FullScreenFitsTheScreenAndTheKeyAgainGivesTheWindowBack) {
+  for (bool managed : {false, true}) {
+    if (managed && !start_window_manager()) {
+      std::cout << "no openbox here: full screen with a window manager not tried\n";
+      continue;
+    }
+    auto game = start({}, {});
+    ASSERT_TRUE(game->running()) << window_test::slurp(err_);
+    geometry before;
+    std::string id = find_window(before);
+    ASSERT_FALSE(id.empty());
+    xdotool({"windowfocus", "--sync", id});
+    for (const char* toggle : {"F11", "alt+Return"}) {
+      xdotool({"key", toggle});
+      geometry full;
+      EXPECT_TRUE(window_test::eventually([&] {
+        find_window(full);
+        return full.x == 0 && full.y == 0 && full.width == 1280 && full.height == 1024;
+      })) << managed
+          << toggle << ": " << full.x << "," << full.y << " " << full.width << "x" << full.height;
+      // 1280 x 960 with bars of 32 rows above and below.
+      expect_title_shown({0, 32, 1280, 960});
+      xdotool({"key", toggle});
+      geometry after;
+      EXPECT_TRUE(window_test::eventually([&] {
+        find_window(after);
+        return after.x == before.x && after.y == before.y && after.width == before.width &&
+               after.height == before.height;
+      })) << managed
+          << toggle << ": " << after.x << "," << after.y << " " << after.width << "x"
+          << after.height;
+      expect_title_shown(before);
+    }
+    kill(game->pid, SIGTERM);
+    EXPECT_EQ(game->finish(), 128 + SIGTERM);
+
+    // Started full screen.
+    game = start({"--fullscreen"}, {});
+    ASSERT_TRUE(game->running()) << window_test::slurp(err_);
+    geometry full;
+    EXPECT_TRUE(window_test::eventually([&] {
+      find_window(full);
+      return full.width == 1280 && full.height == 1024;
+    })) << managed;
+    expect_title_shown({0, 32, 1280, 960});
+    kill(game->pid, SIGTERM);
+    EXPECT_EQ(game->finish(), 128 + SIGTERM);
+  }
+}
+
+// Quitting, the way a player quits (the title, a speed, Esc, the closing
+// screen's key), ends with status 0 every time: the window, SDL and the X
+// connection are closed in order, and nothing is left to talk to them.
+TEST_F(WindowOnX, QuitsWithStatusZeroEveryTime) {
+  std::string keys = folder_ + "/quit.keys";
+  std::ofstream(keys) << "at 0 key space\nat 0 key 2\nat 4 key esc\nat 4 key space\n";
+  std::map<int, int> statuses;
+  constexpr int runs = 200, together = 8;
+  for (int done = 0; done < runs; done += together) {
+    std::vector<std::unique_ptr<child>> games;
+    for (int i = 0; i < together; ++i) {
+      games.push_back(std::make_unique<child>(
+          std::vector<std::string>{GRIDFALL_EXE, "--host", "window", "--replay", keys},
+          std::vector<std::string>{"DISPLAY=" + x_->display, window_test::no_leak_check()},
+          std::vector<std::string>{"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"}));
+    }
+    for (auto& game : games) ++statuses[game->finish().value_or(-1)];
+  }
+  EXPECT_EQ(statuses, (std::map<int, int>{{0, runs}}));
+}
+
+// The X server goes away while the game waits for a key, while it plays and
+// while it pauses: the run ends at once with status 1 and one line, every key
+// recorded and every trace line whole.
+TEST_F(WindowOnX, ALostDisplayEndsTheRunWithStatusOneAndKeepsWhatWasWritten) {
+  struct moment {
+    const char* what;
+    std::vector<std::string> keys; // typed before the server goes
+    std::size_t frames;            // traced before it goes
+  };
+  const std::vector<moment> moments = {
+      {"the title", {}, 0},
+      {"play at speed 2", {"space", "2", "Left", "j"}, 30},
+      {"the pauses of speed 9", {"space", "9", "Right"}, 10},
+  };
+  for (const auto& m : moments) {
+    if (!x_) x_ = std::make_unique<x_server>(folder_);
+    ASSERT_FALSE(x_->display.empty());
+    std::string record = folder_ + "/lost.keys", trace = folder_ + "/lost.jsonl";
+    auto game = start({"--record", record, "--trace", trace}, {});
+    ASSERT_TRUE(game->running()) << window_test::slurp(err_);
+    geometry where;
+    std::string id = find_window(where);
+    if (!m.keys.empty()) {
+      std::vector<std::string> typing = {"windowfocus", "--sync", id, "key", "--delay", "20"};
+      typing.insert(typing.end(), m.keys.begin(), m.keys.end());
+      xdotool(typing);
+    }
+    // Lines as they reach the files (the trace is written a block at a time).
+    auto lines = [](const std::string& file, const char* with) {
+      std::stringstream text(window_test::slurp(file));
+      std::size_t n = 0;
+      for (std::string line; std::getline(text, line);) n += line.find(with) != std::string::npos;
+      return n;
+    };
+    EXPECT_TRUE(window_test::eventually([&] {
+      return lines(trace, "frame") >= m.frames && lines(record, " key ") >= m.keys.size();
+    })) << m.what;
+    kill(x_->server->pid, SIGKILL);
+    x_->server->finish();
+    x_.reset();
+    EXPECT_EQ(game->finish(), 1) << m.what;
+    std::string message = window_test::slurp(err_);
+    EXPECT_EQ(message, "gridfall: the display was lost (the X server closed the connection)\n")
+        << m.what;
+    std::string recorded = window_test::slurp(record), traced = window_test::slurp(trace);
+    EXPECT_TRUE(recorded.empty() || recorded.back() == '\n') << m.what;
+    EXPECT_TRUE(traced.empty() || traced.back() == '\n') << m.what;
+    EXPECT_EQ(lines(record, " key "), m.keys.size()) << m.what << ": " << recorded;
+    EXPECT_GE(harness::read_trace(trace).size(), m.frames) << m.what;
+  }
 }
 
 } // namespace

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# What the window costs the machine, under an X server of its own (Xvfb):
+# - start-up: from the program's start to its first picture on the screen
+#   (the title's magenta seen in the X server's frame buffer), and the whole
+#   warm ./play on top of it;
+# - processor time (a share of one core) and resident memory at the title
+#   screen, in play at speed 2 with the ship standing, and in play with the
+#   ship, the crosshair, the beam, torpedoes and the shield going, each for
+#   SECONDS after a settling time, with the threads the process has;
+# - beside them, what DOSBox takes on the same X server for a small CGA
+#   program that only waits for a key and one that only loops, when
+#   ../shared/dosbox-baseline/measure.sh is there (it installs DOSBox).
+#
+# usage: bench/window-cost.sh [PROGRAM [BASELINE_PROGRAM]]
+#   PROGRAM defaults to build/play/gridfall; a BASELINE_PROGRAM (an older
+#   build, say) is measured the same way, beside it. SECONDS=10 by default.
+# Needs Xvfb, xdotool and python3.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+program=${1:-$here/build/play/gridfall}
+baseline=${2:-}
+seconds=${SECONDS_EACH:-10}
+work=$(mktemp -d)
+trap 'kill "$xpid" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+Xvfb -displayfd 4 -nolisten tcp -noreset -screen 0 1280x1024x24 -fbdir "$work" \
+  4>"$work/display" >/dev/null 2>&1 &
+xpid=$!
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.02; done
+export DISPLAY=":$(head -1 "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_RENDER_DRIVER
+
+# Milliseconds from the start of a command to the title's first magenta pixel
+# on the screen.
+first_picture() { # command...
+  python3 - "$work/Xvfb_screen0" "$@" <<'EOF'
+import mmap, struct, subprocess, sys, time
+fb = open(sys.argv[1], 'rb')
+m = mmap.mmap(fb.fileno(), 0, access=mmap.ACCESS_READ)
+h = struct.unpack('>25I', m[:100])
+start = h[0] + h[19] * 12
+line, height = h[12], h[5]
+magenta = bytes((0xFF, 0x55, 0xFF))[::-1]  # stored as B, G, R
+t0 = time.monotonic()
+game = subprocess.Popen(sys.argv[2:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+seen = None
+while time.monotonic() - t0 < 10:
+    rows = m[start:start + line * height]
+    if magenta in rows:
+        seen = time.monotonic()
+        break
+game.terminate()
+game.wait()
+print('%.0f' % ((seen - t0) * 1000) if seen else 'none')
+EOF
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# "cpu% rss_mb threads" of process PID over SECONDS.
+cost() { # pid seconds
+  local tick a b
+  tick=$(getconf CLK_TCK)
+  a=$(awk '{print $14+$15}' "/proc/$1/stat")
+  sleep "$2"
+  b=$(awk '{print $14+$15}' "/proc/$1/stat")
+  awk -v a="$a" -v b="$b" -v t="$tick" -v s="$2" \
+    -v r="$(awk '/VmRSS/{print $2}' "/proc/$1/status")" \
+    -v n="$(awk '/Threads/{print $2}' "/proc/$1/status")" \
+    'BEGIN {printf "%.2f%% of a core, %.1f MB resident, %d threads", (b-a)*100/(t*s), r/1024, n}'
+}
+
+standing="$work/standing.keys"
+printf 'at 0 key space\nat 0 key 2\nend 100000\n' >"$standing"
+playing="$work/playing.keys"
+{
+  printf 'at 0 key space\nat 0 key 2\n'
+  for f in $(seq 10 60 100000); do
+    printf 'at %d key left\nat %d key j\nat %d key up\nat %d key space\n' $f $((f + 10)) $((f + 20)) $((f + 25))
+    printf 'at %d key s\nat %d key right\nat %d key k\nat %d key up\nat %d key s\n' \
+      $((f + 30)) $((f + 35)) $((f + 40)) $((f + 50)) $((f + 55))
+  done
+} >"$playing"
+
+measure() { # name program
+  local name=$1 exe=$2 times=() pid
+  echo "== $name ($exe)"
+  for _ in 1 2 3 4 5 6 7; do times+=("$(first_picture "$exe" --host window)"); done
+  echo "first picture: median $(printf '%s\n' "${times[@]}" | median) ms of ${times[*]}"
+  "$exe" --host window >/dev/null 2>&1 &
+  pid=$!
+  sleep 2
+  echo "title screen: $(cost $pid "$seconds")"
+  kill $pid
+  wait $pid 2>/dev/null || true
+  for phase in standing playing; do
+    local keys=$standing
+    [ $phase = playing ] && keys=$playing
+    "$exe" --host window --replay "$keys" >/dev/null 2>&1 &
+    pid=$!
+    sleep 3
+    echo "speed 2, $phase: $(cost $pid "$seconds")"
+    kill $pid
+    wait $pid 2>/dev/null || true
+  done
+}
+
+measure "gridfall" "$program"
+if [ -n "$baseline" ]; then measure "baseline" "$baseline"; fi
+
+# The warm ./play against the program alone, on a run that ends as soon as
+# the title screen asks for a key (an empty key script).
+if [ -x "$here/play" ] && [ "$program" = "$here/build/play/gridfall" ]; then
+  : >"$work/empty.keys"
+  "$here/play" --host headless --replay "$work/empty.keys" >/dev/null 2>&1 || true
+  t_play=() t_exe=()
+  for _ in 1 2 3 4 5 6 7; do
+    s=$(date +%s%N)
+    "$here/play" --host window --replay "$work/empty.keys" >/dev/null 2>&1 || true
+    m=$(date +%s%N)
+    "$program" --host window --replay "$work/empty.keys" >/dev/null 2>&1 || true
+    e=$(date +%s%N)
+    t_play+=($(((m - s) / 1000000)))
+    t_exe+=($(((e - m) / 1000000)))
+  done
+  echo "== start and end at once: ./play $(printf '%s\n' "${t_play[@]}" | median) ms," \
+    "the program alone $(printf '%s\n' "${t_exe[@]}" | median) ms (medians of 7)"
+fi
+
+dosbox_measure="$here/../shared/dosbox-baseline/measure.sh"
+if [ -x "$dosbox_measure" ] || [ -f "$dosbox_measure" ]; then
+  echo "== DOSBox, beside it"
+  bash "$dosbox_measure" 97 || echo "DOSBox could not be measured here"
+else
+  echo "== DOSBox not measured: no $dosbox_measure"
+fi

@@ -1,0 +1,205 @@
+#include "platform/hosts/window/scale.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/pc/palette.h"
+
+namespace platform {
+
+namespace {
+
+// Two colours mixed, `w` / 256 of the second: the red and blue bytes in one
+// multiplication, the green in another (neither overflows into the next).
+std::uint32_t mix(std::uint32_t a, std::uint32_t b, unsigned w) {
+  if (w == 0) return a;
+  unsigned v = 256 - w;
+  std::uint32_t rb = ((a & 0xFF00FF) * v + (b & 0xFF00FF) * w) >> 8 & 0xFF00FF;
+  std::uint32_t g = ((a & 0x00FF00) * v + (b & 0x00FF00) * w) >> 8 & 0x00FF00;
+  return rb | g;
+}
+
+constexpr std::uint32_t colours[4] = {cga_rgb(0), cga_rgb(1), cga_rgb(2), cga_rgb(3)};
+
+// Scales CGA row `y` across into the window columns [from, to) of the place.
+void scale_row(scaled_picture& s, int y, int from, int to) {
+  const std::uint8_t* codes = s.codes.data() + y * screen_width;
+  std::uint32_t* out = s.rows.data() + static_cast<std::size_t>(y) * s.place.w;
+  for (int x = from; x < to; ++x) {
+    int first = s.across.first[x];
+    unsigned w = s.across.mix[x];
+    out[x] =
+        w == 0 ? colours[codes[first]] : mix(colours[codes[first]], colours[codes[first + 1]], w);
+  }
+  s.pixels_scaled += static_cast<std::uint64_t>(to - from);
+}
+
+// Scales the rows already scaled across down into the place's rectangle
+// [x0, x1) x [y0, y1).
+void scale_down(scaled_picture& s, int x0, int x1, int y0, int y1) {
+  for (int y = y0; y < y1; ++y) {
+    int first = s.down.first[y];
+    unsigned w = s.down.mix[y];
+    const std::uint32_t* a = s.rows.data() + static_cast<std::size_t>(first) * s.place.w;
+    std::uint32_t* out = s.out + static_cast<std::size_t>(y) * s.out_pitch;
+    if (w == 0) {
+      std::memcpy(out + x0, a + x0, static_cast<std::size_t>(x1 - x0) * 4);
+    } else {
+      const std::uint32_t* b = a + s.place.w;
+      for (int x = x0; x < x1; ++x) out[x] = mix(a[x], b[x], w);
+    }
+  }
+  s.pixels_scaled += static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
+}
+
+void decode(scaled_picture& s, const std::uint8_t* picture, int y) {
+  std::uint8_t row[screen_width];
+  decode_row(picture, y, row);
+  std::memcpy(s.codes.data() + y * screen_width, row, screen_width);
+}
+
+} // namespace
+
+scaled_picture::axis scale_axis(int source, int shown, scaling mode) {
+  scaled_picture::axis a;
+  a.first.resize(static_cast<std::size_t>(shown));
+  a.mix.assign(static_cast<std::size_t>(shown), 0);
+  if (mode == scaling::sharp && shown < source) mode = scaling::nearest;
+  for (int i = 0; i < shown; ++i) {
+    if (mode == scaling::nearest || (mode == scaling::integer && shown % source != 0)) {
+      a.first[i] = static_cast<int>((2 * std::int64_t{i} + 1) * source / (2 * std::int64_t{shown}));
+    } else if (mode == scaling::integer) {
+      a.first[i] = i / (shown / source);
+    } else {
+      // Window pixel i covers [i * source, (i + 1) * source) and CGA pixel j
+      // covers [j * shown, (j + 1) * shown), both in 1 / shown of a CGA pixel.
+      std::int64_t start = std::int64_t{i} * source, end = start + source;
+      int j = static_cast<int>(start / shown);
+      std::int64_t edge = std::int64_t{j + 1} * shown;
+      a.first[i] = j;
+      if (end > edge && j + 1 < source) {
+        auto w = static_cast<int>(((end - edge) * 256 + source / 2) / source);
+        if (w >= 256) {
+          a.first[i] = j + 1;
+        } else {
+          a.mix[i] = static_cast<std::uint16_t>(w);
+        }
+      }
+    }
+  }
+  a.low.assign(static_cast<std::size_t>(source), shown);
+  a.high.assign(static_cast<std::size_t>(source), 0);
+  for (int i = 0; i < shown; ++i) {
+    for (int j = a.first[i]; j <= a.first[i] + (a.mix[i] > 0 ? 1 : 0); ++j) {
+      a.low[j] = std::min(a.low[j], i);
+      a.high[j] = std::max(a.high[j], i + 1);
+    }
+  }
+  return a;
+}
+
+void scale_place(scaled_picture& s, int width, int height, scaling mode, std::uint32_t* target,
+                 std::size_t pitch) {
+  s.width = std::max(width, 1);
+  s.height = std::max(height, 1);
+  s.mode = mode;
+  s.place = mode == scaling::integer ? fit_integer(s.width, s.height)
+                                     : fit_picture(s.width, s.height, false);
+  s.across = scale_axis(screen_width, s.place.w, mode);
+  s.down = scale_axis(screen_height, s.place.h, mode);
+  if (target) {
+    s.pixels.clear();
+    s.out = target + static_cast<std::size_t>(s.place.y) * pitch + s.place.x;
+    s.out_pitch = pitch;
+  } else {
+    s.pixels.assign(static_cast<std::size_t>(s.place.w) * s.place.h, 0);
+    s.out = s.pixels.data();
+    s.out_pitch = static_cast<std::size_t>(s.place.w);
+  }
+  s.rows.assign(static_cast<std::size_t>(s.place.w) * screen_height, 0);
+  s.codes.assign(screen_width * screen_height, 0);
+}
+
+std::vector<window_rect> scale_update(scaled_picture& s, const std::uint8_t* picture, bool whole) {
+  std::vector<window_rect> changed;
+  if (s.place.w <= 0 || s.place.h <= 0) return changed;
+  if (whole) {
+    for (int y = 0; y < screen_height; ++y) {
+      decode(s, picture, y);
+      scale_row(s, y, 0, s.place.w);
+    }
+    scale_down(s, 0, s.place.w, 0, s.place.h);
+    std::memcpy(s.drawn, picture, video_size);
+    changed.push_back({s.place.x, s.place.y, s.place.w, s.place.h});
+    return changed;
+  }
+  // The CGA rectangles that changed: runs of changed bytes in each row (gaps
+  // of a byte or two are taken along), and a run that has the same columns as
+  // one in the row above joins it.
+  struct source_rect {
+    int x0, x1, y0, y1;
+  };
+  std::vector<source_rect> found;
+  // The rectangles that reach the row above, and those that reach this one.
+  std::vector<std::size_t> open_above, open_here;
+  for (int y = 0; y < screen_height; ++y) {
+    const std::uint8_t* now = picture + video_offset(0, y);
+    std::uint8_t* was = s.drawn + video_offset(0, y);
+    open_here.clear();
+    if (std::memcmp(now, was, screen_width / 4) != 0) {
+      std::uint8_t* codes = s.codes.data() + y * screen_width;
+      for (int b = 0; b < screen_width / 4;) {
+        if (now[b] == was[b]) {
+          ++b;
+          continue;
+        }
+        int end = b + 1;
+        for (int look = end; look < screen_width / 4 && look < end + 3; ++look) {
+          if (now[look] != was[look]) end = look + 1;
+        }
+        // Only the pixels of the run's end bytes that changed.
+        unsigned first = now[b] ^ was[b], last = now[end - 1] ^ was[end - 1];
+        int x0 = 4 * b, x1 = 4 * end;
+        while (!(first & 0xC0)) {
+          first <<= 2;
+          ++x0;
+        }
+        while (!(last & 0x03)) {
+          last >>= 2;
+          --x1;
+        }
+        for (int i = b; i < end; ++i) {
+          unsigned byte = now[i];
+          codes[4 * i] = static_cast<std::uint8_t>(byte >> 6 & 3);
+          codes[4 * i + 1] = static_cast<std::uint8_t>(byte >> 4 & 3);
+          codes[4 * i + 2] = static_cast<std::uint8_t>(byte >> 2 & 3);
+          codes[4 * i + 3] = static_cast<std::uint8_t>(byte & 3);
+        }
+        scale_row(s, y, s.across.low[x0], s.across.high[x1 - 1]);
+        auto same = std::find_if(open_above.begin(), open_above.end(), [&](std::size_t r) {
+          return found[r].x0 == x0 && found[r].x1 == x1;
+        });
+        if (same != open_above.end()) {
+          found[*same].y1 = y + 1;
+          open_here.push_back(*same);
+        } else {
+          found.push_back({x0, x1, y, y + 1});
+          open_here.push_back(found.size() - 1);
+        }
+        b = end;
+      }
+      std::memcpy(was, now, screen_width / 4);
+    }
+    std::swap(open_above, open_here);
+  }
+  for (const auto& r : found) {
+    int x0 = s.across.low[r.x0], x1 = s.across.high[r.x1 - 1];
+    int y0 = s.down.low[r.y0], y1 = s.down.high[r.y1 - 1];
+    if (x0 >= x1 || y0 >= y1) continue;
+    scale_down(s, x0, x1, y0, y1);
+    changed.push_back({s.place.x + x0, s.place.y + y0, x1 - x0, y1 - y0});
+  }
+  return changed;
+}
+
+} // namespace platform

@@ -1,0 +1,84 @@
+// The window's picture: the 320 x 200 CGA picture scaled to its place in the
+// window, kept up to date a refresh at a time. Only what changed since the
+// last refresh is scaled again, each window pixel once, and the rectangles
+// of the window that changed are handed on to be sent.
+//
+// Three ways to scale, because a CGA pixel is 5 : 6 on its 4 : 3 monitor and
+// a window pixel is square:
+// - sharp (the default): the 4 : 3 place that fits the window, each CGA
+//   pixel covering exactly its share of it. This is the picture scaled up by
+//   whole numbers to at least that size and then smoothed down to fit: a
+//   window pixel across the edge of two CGA pixels mixes their colours by how
+//   much of it each covers, so every row and column of the picture has the
+//   same weight and an edge is at most one window pixel soft.
+// - integer: whole-number factors across and down, the pair closest to 5 : 6
+//   that fits (fit.h), every pixel the same size and fully sharp, with bars
+//   as needed.
+// - nearest: the 4 : 3 place, each window pixel showing the CGA pixel under
+//   its centre, so rows and columns come out one window pixel thicker or
+//   thinner than their neighbours.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/hosts/shared/fit.h"
+#include "platform/pc/video.h"
+
+namespace platform {
+
+enum class scaling { sharp, integer, nearest };
+
+struct scaled_picture {
+  // The window's size and the picture's place in it.
+  int width = 0, height = 0;
+  scaling mode = scaling::sharp;
+  area place;
+  // The picture at its place, 0xRRGGBB a pixel: `out` a row every
+  // `out_pitch` pixels, into `pixels` unless the place was given a target
+  // (the window's own pixels, where they are kept that way).
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t* out = nullptr;
+  std::size_t out_pitch = 0;
+
+  // How each window column (row) of the place shows the picture: CGA column
+  // (row) `first`, mixed with the next one by `mix` / 256.
+  struct axis {
+    std::vector<int> first;
+    std::vector<std::uint16_t> mix;
+    // The window columns (rows) of the place that each CGA column (row)
+    // shows in: from `low` to before `high`.
+    std::vector<int> low, high;
+  };
+  axis across, down;
+
+  // The picture's colour codes, and each CGA row scaled across.
+  std::vector<std::uint8_t> codes;
+  std::vector<std::uint32_t> rows;
+  // The picture last scaled, in video memory's layout.
+  std::uint8_t drawn[video_size] = {};
+
+  // What the scaling has cost so far: window pixels computed (across and
+  // down both count).
+  std::uint64_t pixels_scaled = 0;
+};
+
+struct window_rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Places the picture in a window of `width` x `height`; the next update
+// scales it whole. `target`: where the window's pixel (0, 0) is, `pitch`
+// pixels a row, for the picture to be scaled straight into the window.
+void scale_place(scaled_picture& s, int width, int height, scaling mode,
+                 std::uint32_t* target = nullptr, std::size_t pitch = 0);
+
+// Brings the scaled picture up to `picture` (video memory's layout) and gives
+// the rectangles of the window, in window coordinates, that changed; `whole`:
+// all of the place (the window's pixels outside it are the bars).
+std::vector<window_rect> scale_update(scaled_picture& s, const std::uint8_t* picture, bool whole);
+
+// The axis of `source` CGA pixels shown over `shown` window pixels.
+scaled_picture::axis scale_axis(int source, int shown, scaling mode);
+
+} // namespace platform

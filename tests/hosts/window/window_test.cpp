@@ -45,6 +45,9 @@ protected:
       setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
     }
     folder_ = std::filesystem::path(harness::temp_file("window"));
+    // Empty: a process of the same number may have left one (numbers come
+    // round again when many processes run).
+    std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     home_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);

@@ -128,6 +128,7 @@ protected:
     if (!on_path("Xvfb") || !on_path("xdotool") || !on_path("xwininfo"))
       GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo";
     folder_ = harness::temp_file("x");
+    std::filesystem::remove_all(folder_); // as a process of the same number left it
     std::filesystem::create_directories(folder_);
     x_ = std::make_unique<x_server>(folder_);
     ASSERT_FALSE(x_->display.empty()) << "Xvfb did not start";

@@ -153,8 +153,9 @@ protected:
     title_ = folder_ + "/title.png";
     err_ = folder_ + "/err";
     std::filesystem::remove(title_);
+    // No remembered settings: each start is the window as the options make it.
     options.insert(options.begin(),
-                   {GRIDFALL_EXE, "--host", "window", "--shot", "wait:1=" + title_});
+                   {GRIDFALL_EXE, "--host", "window", "--no-config", "--shot", "wait:1=" + title_});
     env.push_back("DISPLAY=" + x_->display);
     env.push_back(window_test::no_leak_check());
     auto game = std::make_unique<child>(

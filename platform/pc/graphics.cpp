@@ -191,7 +191,13 @@ void putimage(std::int16_t left, std::int16_t top, const void* buffer, std::int1
     } else {
       set_pixels(at, four_pixels(k), head, static_cast<std::uint8_t>(0xC0 >> 2 * (from - start)),
                  op);
-      for (int x = start + 4; x < end; x += 4) set_pixels(++at, four_pixels(++k), 0xFF, 0xC0, op);
+      // The bytes between are covered whole: a copy with nothing to keep
+      // track of is a plain store.
+      if (op == 0 && !platform::video_tracking) {
+        for (int x = start + 4; x < end; x += 4) platform::video_memory[++at] = four_pixels(++k);
+      } else {
+        for (int x = start + 4; x < end; x += 4) set_pixels(++at, four_pixels(++k), 0xFF, 0xC0, op);
+      }
       set_pixels(++at, four_pixels(++k), tail, 0xC0, op);
     }
     pixels += static_cast<std::uint64_t>(to - from + 1);

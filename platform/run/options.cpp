@@ -67,15 +67,20 @@ std::vector<option_row> run_rows(std::span<const host_kind> hosts) {
        set_shot},
       {"--cpu", "FACTOR|max", "run the emulated PC FACTOR times faster; max: no emulation",
        set_cpu},
-      {"--fast", "", "with --replay: run on the virtual clock as fast as it goes",
-       [](options& o, std::string_view) -> fault {
-         o.fast = true;
-         return std::nullopt;
-       }},
+      flag_row("--fast", "with --replay: run on the virtual clock as fast as it goes",
+               &options::fast),
   };
 }
 
 } // namespace
+
+option_row flag_row(std::string name, std::string help, bool options::*field, bool value) {
+  return {std::move(name), "", std::move(help),
+          [field, value](options& o, std::string_view) -> fault {
+            o.*field = value;
+            return std::nullopt;
+          }};
+}
 
 std::vector<option_row> option_table(std::span<const host_kind> hosts) {
   auto rows = run_rows(hosts);
@@ -84,16 +89,9 @@ std::vector<option_row> option_table(std::span<const host_kind> hosts) {
       for (auto& row : kind.rows()) rows.push_back(std::move(row));
     }
   }
-  rows.push_back({"--no-config", "", "neither read nor save the remembered settings",
-                  [](options& o, std::string_view) -> fault {
-                    o.no_config = true;
-                    return std::nullopt;
-                  }});
-  rows.push_back(
-      {"--version", "", "print the version and exit", [](options& o, std::string_view) -> fault {
-         o.version = true;
-         return std::nullopt;
-       }});
+  rows.push_back(flag_row("--no-config", "neither read nor save the remembered settings",
+                          &options::no_config));
+  rows.push_back(flag_row("--version", "print the version and exit", &options::version));
   rows.push_back({"--help", "", "show this and exit", nullptr});
   return rows;
 }

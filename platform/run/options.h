@@ -51,6 +51,9 @@ struct option_row {
   std::function<std::optional<std::string>(options&, std::string_view value)> set;
 };
 
+// A row for an option without a value that sets `field` to `value`.
+option_row flag_row(std::string name, std::string help, bool options::*field, bool value = true);
+
 // A host the program knows, by the name --host gives it.
 struct host_kind {
   std::string_view name;

@@ -220,8 +220,9 @@ TEST(Graphics, BlockRoutinesLeaveWhatPixelByPixelWritesWould) {
     auto byte = video_read(at);
     video_write(at, static_cast<std::uint8_t>((byte & ~(3 << shift)) | colour << shift));
   };
-  video_tracking = true;
-  for (int round = 0; round < 400; ++round) {
+  // With the refresh bookkeeping and without it (a host that shows nothing).
+  for (int round = 0; round < 800; ++round) {
+    video_tracking = round % 2 == 0;
     int width = 1 + static_cast<int>(random() % 60), height = 1 + static_cast<int>(random() % 9);
     auto left = static_cast<std::int16_t>(static_cast<int>(random() % 400) - 60);
     auto top = static_cast<std::int16_t>(static_cast<int>(random() % 240) - 20);
@@ -262,6 +263,7 @@ TEST(Graphics, BlockRoutinesLeaveWhatPixelByPixelWritesWould) {
                                << top << "), operation " << op;
   }
 
+  video_tracking = true;
   scramble();
   const state before = now();
   for (unsigned i = 0; i < video_size; ++i) video_write(i, 0);

@@ -479,26 +479,14 @@ std::vector<option_row> window_option_rows() {
          o.scale_mode = std::string(value);
          return std::nullopt;
        }},
-      {"--integer-scale", "", "scale each pixel by whole numbers across and down, near 5 : 6",
-       [](options& o, std::string_view) -> fault {
-         o.integer_scale = true;
-         return std::nullopt;
-       }},
-      {"--no-integer-scale", "", "scale the picture to fill the window (the default)",
-       [](options& o, std::string_view) -> fault {
-         o.integer_scale = false;
-         return std::nullopt;
-       }},
-      {"--fullscreen", "", "start full-screen (Alt+Enter or F11 toggles)",
-       [](options& o, std::string_view) -> fault {
-         o.fullscreen = true;
-         return std::nullopt;
-       }},
-      {"--windowed", "", "start in a window, even when the last run ended full-screen",
-       [](options& o, std::string_view) -> fault {
-         o.fullscreen = false;
-         return std::nullopt;
-       }},
+      flag_row("--integer-scale", "scale each pixel by whole numbers across and down, near 5 : 6",
+               &options::integer_scale),
+      flag_row("--no-integer-scale", "scale the picture to fill the window (the default)",
+               &options::integer_scale, false),
+      flag_row("--fullscreen", "start full-screen (Alt+Enter or F11 toggles)",
+               &options::fullscreen),
+      flag_row("--windowed", "start in a window, even when the last run ended full-screen",
+               &options::fullscreen, false),
   };
 }
 

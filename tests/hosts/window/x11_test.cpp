@@ -352,9 +352,17 @@ TEST_F(WindowOnX, QuitsWithStatusZeroEveryTime) {
       games.push_back(std::make_unique<child>(
           std::vector<std::string>{GRIDFALL_EXE, "--host", "window", "--replay", keys},
           std::vector<std::string>{"DISPLAY=" + x_->display, window_test::no_leak_check()},
-          std::vector<std::string>{"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"}));
+          std::vector<std::string>{"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"},
+          "/dev/null", folder_ + "/quit-" + std::to_string(i) + ".err"));
     }
-    for (auto& game : games) ++statuses[game->finish().value_or(-1)];
+    for (int i = 0; i < together; ++i) {
+      int status = games[i]->finish().value_or(-1);
+      ++statuses[status];
+      // What a run that did not end well said, to find out why.
+      if (status != 0)
+        ADD_FAILURE() << "quit " << done + i << ": status " << status << ": "
+                      << window_test::slurp(folder_ + "/quit-" + std::to_string(i) + ".err");
+    }
   }
   EXPECT_EQ(statuses, (std::map<int, int>{{0, runs}}));
 }

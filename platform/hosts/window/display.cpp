@@ -46,13 +46,8 @@ public:
       }
       whole = true;
     }
-    std::uint64_t before = scaled_.pixels_scaled;
-    auto rects = scale_update(scaled_, picture, whole);
-    if (!whole) counts.pixels_scaled += scaled_.pixels_scaled - before;
-    if (rects.empty()) {
-      ++counts.idle;
-      return;
-    }
+    auto rects = changes(scaled_, picture, whole);
+    if (rects.empty()) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     int bytes = surface->format->BytesPerPixel;
     auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
@@ -139,13 +134,8 @@ public:
       }
       whole = true;
     }
-    std::uint64_t before = scaled_.pixels_scaled;
-    auto rects = scale_update(scaled_, picture, whole);
-    if (!whole) counts.pixels_scaled += scaled_.pixels_scaled - before;
-    if (rects.empty()) {
-      ++counts.idle;
-      return;
-    }
+    auto rects = changes(scaled_, picture, whole);
+    if (rects.empty()) return;
     const area& place = scaled_.place;
     for (const auto& r : rects) {
       SDL_Rect in{r.x - place.x, r.y - place.y, r.w, r.h};

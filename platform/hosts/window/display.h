@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/hosts/window/scale.h"
 #include "platform/hosts/window/window.h"
@@ -29,6 +30,18 @@ public:
   virtual void device_reset() {}
 
   window_counts counts;
+
+protected:
+  // Scales what `picture` changes (all of it when `whole`) and gives the
+  // window's rectangles to send, counted; none when nothing changed.
+  std::vector<window_rect> changes(scaled_picture& scaled, const std::uint8_t* picture,
+                                   bool whole) {
+    std::uint64_t before = scaled.pixels_scaled;
+    auto rects = scale_update(scaled, picture, whole);
+    if (!whole) counts.pixels_scaled += scaled.pixels_scaled - before;
+    if (rects.empty()) ++counts.idle;
+    return rects;
+  }
 };
 
 // The window's own surface on X11 and on other systems that give windows one;

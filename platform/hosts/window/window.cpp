@@ -180,12 +180,14 @@ private:
   // Makes the refresh when it is due, or when it is due soon and the game has
   // just drawn its frame, and shows what changed.
   void refresh(clock::time_point now, bool drawn) {
-    if (drawn ? refresh_if_due_within(refresh_, now, show_early) : refresh_if_due(refresh_, now))
-      dirty_ = true;
-    if (dirty_ || whole_) {
+    if (drawn)
+      refresh_if_due_within(refresh_, now, show_early);
+    else
+      refresh_if_due(refresh_, now);
+    if (refresh_.changed.any() || whole_) {
       display_->show(refresh_.shown, whole_);
       refresh_.changed.reset();
-      dirty_ = whole_ = false;
+      whole_ = false;
       if (x11_lost()) display_lost();
     }
     if (note_until_ && now >= *note_until_) {
@@ -385,8 +387,8 @@ private:
   clock::time_point started_;
   // What the window shows.
   screen_refresh refresh_;
-  // The picture has changed; the window has changed, so all is drawn anew.
-  bool dirty_ = false, whole_ = true;
+  // The window has changed, so all of it is drawn anew.
+  bool whole_ = true;
   // The last key press was Alt with a letter, whose text is not a key.
   bool alt_letter_ = false;
   // The settings as they stand, saved when the window closes.

@@ -14,8 +14,10 @@
 
 #include "game/loop.h"
 #include "platform/pc/dos.h"
+#include "platform/pc/hooks.h"
+#include "platform/pc/host.h"
 #include "platform/pc/keyboard.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/stop.h"
 #include "platform/pc/video.h"
 
 namespace {

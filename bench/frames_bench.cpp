@@ -10,7 +10,9 @@
 #include "draw/plotter.h"
 #include "game/loop.h"
 #include "platform/hosts/hosts.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/hooks.h"
+#include "platform/pc/host.h"
+#include "platform/pc/stop.h"
 #include "platform/run/run.h"
 
 namespace {

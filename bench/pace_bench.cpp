@@ -12,8 +12,10 @@
 
 #include "game/loop.h"
 #include "platform/hosts/hosts.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/hooks.h"
+#include "platform/pc/host.h"
 #include "platform/pc/pace.h"
+#include "platform/pc/stop.h"
 #include "platform/pc/video.h"
 #include "platform/run/run.h"
 

@@ -11,8 +11,8 @@
 #include "game/starfield.h"
 #include "game/weapons.h"
 #include "platform/pc/dos.h"
+#include "platform/pc/frame.h"
 #include "platform/pc/graphics.h"
-#include "platform/pc/machine.h"
 #include "screens/screens.h"
 
 std::int16_t zemmx, zemmy, delayt;

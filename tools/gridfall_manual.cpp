@@ -38,7 +38,9 @@ constexpr std::string_view marker = ".\\\" OPTIONS:";
 
 std::string option_list() {
   std::string list;
-  for (const auto& row : platform::option_table(platform::host_kinds())) {
+  platform::options run;
+  for (const auto& row : platform::option_table(run, platform::host_kinds())) {
+    if (row.name.empty()) continue; // a setting that no option sets
     list += ".TP\n\\fB" + roff(row.name) + "\\fR";
     if (!row.form.empty()) list += " \\fI" + roff(row.form) + "\\fR";
     // The help text, with a capital and a full stop as a sentence in a page.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host.h"
 #include "platform/run/options.h"
 
 namespace platform {

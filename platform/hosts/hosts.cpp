@@ -7,6 +7,7 @@
 #include "platform/hosts/web/web.h"
 #else
 #include "platform/hosts/terminal/terminal.h"
+#include "platform/hosts/window/settings.h"
 #include "platform/hosts/window/window.h"
 #endif
 
@@ -45,8 +46,8 @@ std::unique_ptr<host> open_auto(const options& opts, std::string& why) {
 
 constexpr host_kind kinds[] = {
     {"auto", open_auto, nullptr},
-    {"window", open_window, window_option_rows},
-    {"terminal", open_terminal, terminal_option_rows},
+    {"window", open_window, declare_window},
+    {"terminal", open_terminal, declare_terminal},
     {"headless", open_headless, nullptr},
 };
 #endif

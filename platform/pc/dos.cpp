@@ -6,8 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/pc/hooks.h"
+#include "platform/pc/host.h"
 #include "platform/pc/keyboard.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/stop.h"
 
 namespace dos {
 

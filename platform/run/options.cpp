@@ -1,13 +1,13 @@
 #include "platform/run/options.h"
 
+#include <cstdio>
+
 #include "platform/run/numbers.h"
 #include "platform/run/quote.h"
 
 namespace platform {
 
 namespace {
-
-using fault = std::optional<std::string>;
 
 fault set_file(std::optional<std::string>& slot, std::string_view value) {
   if (value.empty()) return "is not a file name";
@@ -42,14 +42,38 @@ fault set_cpu(options& o, std::string_view value) {
   return std::nullopt;
 }
 
-std::vector<option_row> run_rows(std::span<const host_kind> hosts) {
+std::string cpu_text(double cpu) {
+  if (cpu == 0) return "max";
+  // Fifteen digits give back every factor that a person writes.
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", cpu);
+  return text;
+}
+
+fault set_yes_no(bool& flag, std::string_view value) {
+  if (value == "yes" || value == "true" || value == "on" || value == "1") {
+    flag = true;
+  } else if (value == "no" || value == "false" || value == "off" || value == "0") {
+    flag = false;
+  } else {
+    return "is not yes or no";
+  }
+  return std::nullopt;
+}
+
+std::vector<option_row> run_rows(options& o, std::span<const host_kind> hosts) {
   std::string names;
   for (const auto& kind : hosts) {
     if (kind.open) names += std::string(names.empty() ? "" : "|") + std::string(kind.name);
   }
+  option_row cpu{"--cpu", "FACTOR|max",
+                 "run the emulated PC FACTOR times faster; max: no emulation",
+                 [&o](std::string_view v) { return set_cpu(o, v); }};
+  cpu.setting = "cpu";
+  cpu.save = [&o]() -> std::optional<std::string> { return cpu_text(o.cpu); };
   return {
       {"--host", names, "where the game is shown (default auto)",
-       [names, hosts](options& o, std::string_view value) -> fault {
+       [&o, names, hosts](std::string_view value) -> fault {
          for (const auto& kind : hosts) {
            if (kind.name != value) continue;
            o.host = std::string(value);
@@ -58,47 +82,50 @@ std::vector<option_row> run_rows(std::span<const host_kind> hosts) {
          return "is not a host (" + names + ")";
        }},
       {"--replay", "FILE", "take the keys and the clock's seed from a key script",
-       [](options& o, std::string_view v) { return set_file(o.replay, v); }},
+       [&o](std::string_view v) { return set_file(o.replay, v); }},
       {"--record", "FILE", "write the run's seed and keys as a key script",
-       [](options& o, std::string_view v) { return set_file(o.record, v); }},
+       [&o](std::string_view v) { return set_file(o.record, v); }},
       {"--trace", "FILE", "write the game's variables at the end of every frame (JSON lines)",
-       [](options& o, std::string_view v) { return set_file(o.trace, v); }},
+       [&o](std::string_view v) { return set_file(o.trace, v); }},
       {"--shot", "WHEN=FILE", "save the picture as PNG; WHEN is frame:N or wait:N (repeatable)",
-       set_shot},
-      {"--cpu", "FACTOR|max", "run the emulated PC FACTOR times faster; max: no emulation",
-       set_cpu},
-      flag_row("--fast", "with --replay: run on the virtual clock as fast as it goes",
-               &options::fast),
+       [&o](std::string_view v) { return set_shot(o, v); }},
+      std::move(cpu),
+      flag_row("--fast", "with --replay: run on the virtual clock as fast as it goes", o.fast),
   };
 }
 
 } // namespace
 
-option_row flag_row(std::string name, std::string help, bool options::*field, bool value) {
-  return {std::move(name), "", std::move(help),
-          [field, value](options& o, std::string_view) -> fault {
-            o.*field = value;
+option_row flag_row(std::string name, std::string help, bool& flag, bool value) {
+  return {std::move(name), "", std::move(help), [&flag, value](std::string_view) -> fault {
+            flag = value;
             return std::nullopt;
           }};
 }
 
-std::vector<option_row> option_table(std::span<const host_kind> hosts) {
-  auto rows = run_rows(hosts);
+option_row remembered_flag(option_row row, std::string setting, bool& flag) {
+  row.setting = std::move(setting);
+  row.load = [&flag](std::string_view value) { return set_yes_no(flag, value); };
+  row.save = [&flag]() -> std::optional<std::string> { return flag ? "yes" : "no"; };
+  return row;
+}
+
+std::vector<option_row> option_table(options& run, std::span<const host_kind> hosts) {
+  auto rows = run_rows(run, hosts);
   for (const auto& kind : hosts) {
-    if (kind.open && kind.rows) {
-      for (auto& row : kind.rows()) rows.push_back(std::move(row));
-    }
+    if (kind.open && kind.declare) kind.declare(rows);
   }
-  rows.push_back(flag_row("--no-config", "neither read nor save the remembered settings",
-                          &options::no_config));
-  rows.push_back(flag_row("--version", "print the version and exit", &options::version));
+  rows.push_back(
+      flag_row("--no-config", "neither read nor save the remembered settings", run.no_config));
+  rows.push_back(flag_row("--version", "print the version and exit", run.version));
   rows.push_back({"--help", "", "show this and exit", nullptr});
   return rows;
 }
 
-std::string usage(std::span<const host_kind> hosts) {
+std::string usage(std::span<const option_row> table) {
   std::string text = "usage: gridfall [OPTIONS]\n";
-  for (const auto& row : option_table(hosts)) {
+  for (const auto& row : table) {
+    if (row.name.empty()) continue;
     std::string left = "  " + row.name + (row.form.empty() ? "" : " " + row.form);
     if (left.size() < 23)
       left.resize(23, ' ');
@@ -109,10 +136,9 @@ std::string usage(std::span<const host_kind> hosts) {
   return text;
 }
 
-std::optional<options> parse_options(int argc, char** argv, std::span<const host_kind> hosts,
-                                     std::string& error, options start) {
-  auto table = option_table(hosts);
-  options opts = std::move(start);
+std::optional<std::vector<given_option>>
+read_command_line(int argc, char** argv, std::span<const option_row> table, std::string& error) {
+  std::vector<given_option> given;
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
     std::string_view name = word, value;
@@ -124,7 +150,7 @@ std::optional<options> parse_options(int argc, char** argv, std::span<const host
     }
     const option_row* row = nullptr;
     for (const auto& candidate : table) {
-      if (candidate.name == name) row = &candidate;
+      if (!candidate.name.empty() && candidate.name == name) row = &candidate;
     }
     if (!row) {
       error = word.starts_with("-") ? "unknown option " + quoted(name)
@@ -146,21 +172,35 @@ std::optional<options> parse_options(int argc, char** argv, std::span<const host
       error.clear();
       return std::nullopt;
     }
-    if (auto wrong = row->set(opts, value)) {
-      error = "option " + row->name + ": " + quoted(value) + " " + *wrong;
-      return std::nullopt;
+    given.push_back({row, value});
+  }
+  return given;
+}
+
+bool gives(std::span<const given_option> given, std::string_view name) {
+  for (const auto& g : given) {
+    if (g.row->name == name) return true;
+  }
+  return false;
+}
+
+bool take_options(std::span<const given_option> given, const options& run, std::string& error) {
+  for (const auto& g : given) {
+    if (auto wrong = g.row->set(g.value)) {
+      error = "option " + g.row->name + ": " + quoted(g.value) + " " + *wrong;
+      return false;
     }
   }
-  if (opts.version) return opts;
-  if (opts.host == "headless" && !opts.replay) {
+  if (run.version) return true;
+  if (run.host == "headless" && !run.replay) {
     error = "--host headless needs --replay FILE";
-    return std::nullopt;
+    return false;
   }
-  if (opts.fast && !opts.replay) {
+  if (run.fast && !run.replay) {
     error = "--fast needs --replay FILE";
-    return std::nullopt;
+    return false;
   }
-  return opts;
+  return true;
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
-// The command line. Each option is one row of a table, from which both the
-// parser and --help are made; the run has its rows, and each host adds its
-// own.
+// The command line and the remembered settings, as one registry of rows. Each
+// part registers its own rows: the run its options (below), each host its
+// options and the settings it remembers, bound to values that the part keeps
+// itself. The same rows make the parser, --help, the manual and the settings
+// file (platform/run/settings.h).
 #pragma once
 
 #include <functional>
@@ -9,70 +11,111 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host.h"
 
 namespace platform {
 
+// What is wrong with a value, in a few words that fit after it ("is too
+// large (a whole number from 1 to 16)"); nothing when it was taken.
+using fault = std::optional<std::string>;
+
+struct option_row {
+  std::string name; // "--replay"; empty for a setting that no option sets
+  std::string form; // what its value looks like ("FILE"); empty for a flag
+  std::string help;
+  // Takes the option's value (empty for a flag). Null for --help.
+  std::function<fault(std::string_view value)> set;
+  // The name of its line in the settings file; empty when it is not
+  // remembered.
+  std::string setting = {};
+  // Takes that line's value; null: as `set` does.
+  std::function<fault(std::string_view value)> load = nullptr;
+  // The line's value as it stands, or nothing to leave the line out.
+  std::function<std::optional<std::string>()> save = nullptr;
+};
+
+// A flag: an option without a value that sets `flag` to `value`.
+option_row flag_row(std::string name, std::string help, bool& flag, bool value = true);
+
+// A yes-or-no setting for `flag`, on the row of the option that turns it on.
+option_row remembered_flag(option_row row, std::string setting, bool& flag);
+
+// An option whose value is one of `choices` by name, kept as a `T` (a host's
+// enum); a wrong one "is not WHAT (NAME|NAME)".
+template <typename T>
+struct choice {
+  std::string_view name;
+  T value;
+};
+template <typename T>
+option_row choice_row(std::string name, std::string help, std::string what, T& slot,
+                      std::vector<choice<T>> choices) {
+  std::string names;
+  for (const auto& c : choices) names += (names.empty() ? "" : "|") + std::string(c.name);
+  auto set = [&slot, choices,
+              wrong = "is not " + what + " (" + names + ")"](std::string_view value) -> fault {
+    for (const auto& c : choices) {
+      if (c.name != value) continue;
+      slot = c.value;
+      return std::nullopt;
+    }
+    return wrong;
+  };
+  return {std::move(name), names, std::move(help), set};
+}
+
+// The run's own options; the hosts keep theirs.
 struct shot {
   bool at_wait; // wait:N rather than frame:N
   long number;
   std::string file;
 };
-
 struct options {
   std::string host = "auto";
   std::optional<std::string> replay, trace, record;
   std::vector<shot> shots;
   double cpu = 1.0; // the emulated PC's speed; 0 for no emulation
   bool fast = false;
-  // How the window shows the picture.
-  int scale = 0; // 0: the default window size
-  bool integer_scale = false;
-  std::string scale_mode = "sharp"; // or "nearest"
-  bool fullscreen = false;
-  // The window as the last run left it (from the settings file): its size,
-  // 0 for the default (--scale wins), and its place on the desktop.
-  int width = 0, height = 0;
-  std::optional<std::pair<int, int>> position;
-  bool no_config = false;    // neither read nor save the settings file
-  bool version = false;      // print the version and stop
-  std::string term_graphics; // the terminal's graphics by --term-graphics; empty: its best
+  bool no_config = false; // neither read nor save the settings file
+  bool version = false;   // print the version and stop
 };
-
-struct option_row {
-  std::string name; // "--scale"
-  std::string form; // what its value looks like ("N"); empty for a flag
-  std::string help;
-  // Takes the value; on a wrong one, says what is wrong with it ("is too
-  // large (a whole number from 1 to 16)").
-  std::function<std::optional<std::string>(options&, std::string_view value)> set;
-};
-
-// A row for an option without a value that sets `field` to `value`.
-option_row flag_row(std::string name, std::string help, bool options::*field, bool value = true);
 
 // A host the program knows, by the name --host gives it.
 struct host_kind {
   std::string_view name;
   // Opens the host, or gives null with `why` set; null when it is not built.
-  std::unique_ptr<host> (*open)(const options& opts, std::string& why);
-  // The host's own options; null when it has none.
-  std::vector<option_row> (*rows)();
+  std::unique_ptr<host> (*open)(const options& run, std::string& why);
+  // Adds the host's own rows, bound to its values, which it sets back to
+  // their defaults; null when it has none.
+  void (*declare)(std::vector<option_row>& rows);
 };
 
-// The run's own rows and those of every host that is built.
-std::vector<option_row> option_table(std::span<const host_kind> hosts);
+// Every row: the run's own, bound to `run`, then those of each host that is
+// built, then --no-config, --version and --help.
+std::vector<option_row> option_table(options& run, std::span<const host_kind> hosts);
 
-// Reads the command line over `start` (the defaults, or what the settings
-// file says). Nothing, with `error` empty, for --help; nothing, with `error`
+// An option of the command line and the value it was given.
+struct given_option {
+  const option_row* row;
+  std::string_view value;
+};
+
+// Reads the words of the command line against `table`, without taking their
+// values yet. Nothing, with `error` empty, for --help; nothing, with `error`
 // saying what is wrong, for a mistake.
-std::optional<options> parse_options(int argc, char** argv, std::span<const host_kind> hosts,
-                                     std::string& error, options start = {});
+std::optional<std::vector<given_option>>
+read_command_line(int argc, char** argv, std::span<const option_row> table, std::string& error);
+
+// Takes the values of the command line, in order; false, with `error`, on the
+// first that is wrong, or when the options do not go together.
+bool take_options(std::span<const given_option> given, const options& run, std::string& error);
+
+// Whether the command line gives the option `name`.
+bool gives(std::span<const given_option> given, std::string_view name);
 
 // What --help prints.
-std::string usage(std::span<const host_kind> hosts);
+std::string usage(std::span<const option_row> table);
 
 } // namespace platform

@@ -106,10 +106,6 @@ bool close_outputs() {
   return trace_ok && record_ok;
 }
 
-bool trace_open() {
-  return trace_file.fd >= 0;
-}
-
 bool trace_line(long frame, std::span<const field> fields, bool defeat) {
   if (trace_file.fd < 0) return true;
   // 28 names of at most 9 letters and numbers of at most 6 characters.

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/frame.h"
 
 namespace platform {
 
@@ -24,7 +24,6 @@ bool close_outputs();
 
 // Each of these writes one line; false when it could not be written (the
 // fault is told on stderr and the file is written no more).
-bool trace_open();
 bool trace_line(long frame, std::span<const field> fields, bool defeat);
 
 bool recording();

@@ -8,15 +8,17 @@
 #include <sys/stat.h>
 
 #include "platform/pc/dos.h"
+#include "platform/pc/hooks.h"
+#include "platform/pc/host.h"
 #include "platform/pc/keyboard.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/stop.h"
 #include "platform/pc/video.h"
-#include "platform/run/config.h"
 #include "platform/run/options.h"
 #include "platform/run/outputs.h"
 #include "platform/run/png.h"
 #include "platform/run/quote.h"
 #include "platform/run/script.h"
+#include "platform/run/settings.h"
 #include "platform/run/signals.h"
 #include "platform/run/version.h"
 
@@ -27,6 +29,8 @@ namespace {
 // The state of the running program.
 struct session {
   options opts;
+  // Every option and setting, the run's bound to `opts`.
+  std::vector<option_row> table;
   std::optional<key_script> script;
   std::size_t next_key = 0; // the script's next key
   long frame = 0;           // the frame in progress, counted over the whole run
@@ -212,51 +216,59 @@ bool all_shots_taken() {
   return all;
 }
 
-} // namespace
-
-int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts) {
+// Reads the command line over the remembered settings and loads the key
+// script; false, with the exit status, when the run ends here (--help,
+// --version, a mistake).
+bool prepare(int argc, char** argv, std::span<const host_kind> hosts, int& status) {
+  s.table = option_table(s.opts, hosts);
   std::string error;
-  auto opts = parse_options(argc, argv, hosts, error);
-  if (!opts) {
-    if (error.empty()) { // --help
-      std::fputs(usage(hosts).c_str(), stdout);
-      return 0;
-    }
-    std::fprintf(stderr, "gridfall: %s\n%s", error.c_str(), usage(hosts).c_str());
-    return 2;
+  auto given = read_command_line(argc, argv, s.table, error);
+  auto refuse = [&] {
+    std::fprintf(stderr, "gridfall: %s\n%s", error.c_str(), usage(s.table).c_str());
+    status = 2;
+    return false;
+  };
+  if (!given) {
+    if (!error.empty()) return refuse();
+    std::fputs(usage(s.table).c_str(), stdout); // --help
+    status = 0;
+    return false;
   }
-  if (opts->version) {
+  // The remembered settings first, so that the command line wins over them.
+  std::vector<std::string> faults;
+  if (!gives(*given, "--no-config") && !gives(*given, "--version"))
+    read_settings(settings_file(), s.table, faults);
+  if (!take_options(*given, s.opts, error)) return refuse();
+  if (s.opts.version) {
     std::printf("gridfall %.*s\n", static_cast<int>(program_version().size()),
                 program_version().data());
-    return 0;
+    status = 0;
+    return false;
   }
-  // The remembered settings, with the command line read again over them.
-  if (!opts->no_config) {
-    options remembered;
-    std::vector<std::string> faults;
-    read_settings(settings_file(), remembered, faults);
-    for (const auto& fault : faults) std::fprintf(stderr, "gridfall: %s\n", fault.c_str());
-    if (auto over = parse_options(argc, argv, hosts, error, remembered)) opts = std::move(over);
-  }
-  if (!files_apart(*opts, error)) {
+  for (const auto& fault : faults) std::fprintf(stderr, "gridfall: %s\n", fault.c_str());
+  if (!files_apart(s.opts, error)) {
     std::fprintf(stderr, "gridfall: %s\n", error.c_str());
-    return 2;
+    status = 2;
+    return false;
   }
-
-  s = session{};
-  s.opts = *opts;
   s.shot_taken.assign(s.opts.shots.size(), false);
   if (s.opts.replay) {
     s.script = load_script(*s.opts.replay, error);
     if (!s.script) {
       std::fprintf(stderr, "gridfall: %s\n", error.c_str());
-      return 2;
+      status = 2;
+      return false;
     }
   }
   // The clock is read once, as the run starts, so that a recording begins
   // with the seed that its replay needs.
   s.clock = s.script ? static_cast<std::time_t>(s.script->seed) : std::time(nullptr);
+  return true;
+}
 
+// Opens the host and the outputs, plays the game and ends them all; the exit
+// status.
+int play(void (*game)(), std::span<const host_kind> hosts) {
   video_reset();
   video_tracking = false;
   keyboard_reset();
@@ -297,6 +309,22 @@ int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts)
   shown.reset();
   release_stop_signals();
   video_tracking = false;
+  return status;
+}
+
+} // namespace
+
+void save_settings() {
+  if (s.opts.no_config || s.opts.replay) return;
+  std::string why;
+  if (!write_settings(settings_file(), s.table, why))
+    std::fprintf(stderr, "gridfall: the settings are not saved: %s\n", why.c_str());
+}
+
+int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts) {
+  s = session{};
+  int status = 0;
+  if (prepare(argc, argv, hosts, status)) status = play(game, hosts);
   s = session{};
   return status;
 }

@@ -1,8 +1,9 @@
 #include "platform/run/signals.h"
 
 #include <csignal>
+#include <iterator>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/stop.h"
 
 namespace platform {
 
@@ -30,10 +31,6 @@ void catch_stop_signals() {
 void release_stop_signals() {
   for (std::size_t i = 0; i < std::size(stop_signals); ++i)
     sigaction(stop_signals[i], &previous[i], nullptr);
-}
-
-int stop_signal() {
-  return caught;
 }
 
 void stop_if_signalled() {

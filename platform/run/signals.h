@@ -10,9 +10,6 @@ namespace platform {
 void catch_stop_signals();
 void release_stop_signals();
 
-// The signal that came, or 0.
-int stop_signal();
-
 // Ends the run (run_stopped, status 128 + the signal) when one came.
 void stop_if_signalled();
 

@@ -12,7 +12,7 @@
 #include "draw/sprites.h"
 #include "game/state.h"
 #include "platform/pc/graphics.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/host.h"
 #include "platform/pc/video.h"
 #include "tests/draw/screen.h"
 

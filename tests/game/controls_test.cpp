@@ -10,7 +10,7 @@
 #include "game/loop.h"
 #include "platform/pc/graphics.h"
 #include "platform/pc/keyboard.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/stop.h"
 #include "platform/pc/video.h"
 #include "tests/game/at_start.h"
 

@@ -19,12 +19,12 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/hosts/shared/refresh.h"
+#include "platform/hosts/shared/paced.h"
 #include "platform/hosts/terminal/keys.h"
 #include "platform/hosts/terminal/picture.h"
 #include "platform/hosts/terminal/tty.h"
 #include "platform/pc/keyboard.h"
-#include "platform/pc/pace.h"
+#include "platform/pc/stop.h"
 #include "platform/run/signals.h"
 
 extern char** environ;
@@ -33,11 +33,8 @@ namespace platform {
 
 namespace {
 
-using clock = pace::clock;
 using namespace term;
 
-// The longest that a wait sleeps before it looks for a signal again.
-constexpr auto signal_look = std::chrono::milliseconds(50);
 // Ctrl-C ends the program as SIGINT would.
 constexpr int interrupted = 128 + SIGINT;
 // A terminal that has gone away ends it as SIGHUP would.
@@ -49,53 +46,30 @@ std::vector<std::string> environment() {
   return entries;
 }
 
-class terminal_host : public host {
+// The terminal's graphics, when --term-graphics names them.
+std::optional<graphics> forced_graphics;
+
+class terminal_host : public paced_host {
 public:
-  terminal_host(const options& opts, capabilities caps)
-      : caps_(caps), clock_(opts.cpu, opts.fast && opts.replay.has_value()),
-        replaying_(opts.replay), started_(clock::now()) {
-    refresh_start(refresh_, started_);
-    lay_out();
-  }
+  terminal_host(const options& run, capabilities caps) : paced_host(run), caps_(caps) { lay_out(); }
 
   ~terminal_host() override { close(); }
 
-  void sync() override {
-    if (open_) wait(clock_.work(), false);
-  }
-
-  void pause(unsigned milliseconds) override {
-    if (open_) wait(clock_.pause(milliseconds), false);
-  }
-
-  bool wait_key() override {
-    if (!open_) return false;
-    wait(std::nullopt, true);
-    clock_.idle();
-    return true;
-  }
-
   void text_mode() override { close(); }
 
+  // The terminal is given back before the frames per second are told.
   void finished(long frames) override {
     close();
-    if (!clock_.is_virtual()) return;
-    double seconds = std::chrono::duration<double>(clock::now() - started_).count();
-    std::fprintf(stderr, "gridfall: %ld frames in %.2f s, %.0f frames per second\n", frames,
-                 seconds, seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
+    paced_host::finished(frames);
   }
 
 private:
-  // Reads the terminal and keeps the picture until `until` has come (a
-  // moment of the emulated machine) or, `for_key`, until a key is in the
-  // buffer. While the terminal is too small for the picture, the game waits.
-  void wait(std::optional<clock::time_point> until, bool for_key) {
-    if (clock_.is_virtual()) {
-      // As fast as it goes: the terminal is looked after only as often as
-      // it refreshes.
-      if (clock::now() < refresh_.next && !for_key && !where_.too_small) return;
-      until = clock::now();
-    }
+  bool showing() const override { return open_; }
+
+  // Reads the terminal and keeps the picture meanwhile. While the terminal
+  // is too small for the picture, the game waits.
+  void wait(std::optional<clock::time_point> until, bool for_key) override {
+    if (!look_after(until, for_key, where_.too_small)) return;
     int timeout = 0;
     bool held = false;
     for (;;) {
@@ -153,9 +127,7 @@ private:
       if (key.used == 0) break;
       at += key.used;
       if (key.interrupt) throw run_stopped{interrupted};
-      // While a replay is watched, its own keys play and the live ones are
-      // let go.
-      if (key.code && !replaying_) key_push(*key.code);
+      if (key.code) deliver(*key.code);
     }
     input_.erase(0, at);
   }
@@ -220,12 +192,8 @@ private:
   }
 
   capabilities caps_;
-  pace clock_;
-  bool replaying_;
-  clock::time_point started_;
   bool open_ = true;
-  // What the terminal shows, and how.
-  screen_refresh refresh_;
+  // How the terminal shows the picture.
   layout where_;
   std::unique_ptr<painter> painter_;
   clock::time_point next_picture_;
@@ -239,20 +207,15 @@ private:
 
 } // namespace
 
-std::vector<option_row> terminal_option_rows() {
-  using fault = std::optional<std::string>;
-  return {
-      {"--term-graphics", "kitty|sixel|symbols",
-       "in a terminal: draw with these graphics (default: the terminal's best)",
-       [](options& o, std::string_view value) -> fault {
-         if (!graphics_named(value)) return "is not a kind of graphics (kitty|sixel|symbols)";
-         o.term_graphics = std::string(value);
-         return std::nullopt;
-       }},
-  };
+void declare_terminal(std::vector<option_row>& rows) {
+  forced_graphics.reset();
+  rows.push_back(choice_row<std::optional<graphics>>(
+      "--term-graphics", "in a terminal: draw with these graphics (default: the terminal's best)",
+      "a kind of graphics", forced_graphics,
+      {{"kitty", graphics::kitty}, {"sixel", graphics::sixel}, {"symbols", graphics::symbols}}));
 }
 
-std::unique_ptr<host> open_terminal(const options& opts, std::string& why) {
+std::unique_ptr<host> open_terminal(const options& run, std::string& why) {
   if (!::isatty(STDIN_FILENO)) {
     why = "standard input is not a terminal";
     return nullptr;
@@ -268,11 +231,10 @@ std::unique_ptr<host> open_terminal(const options& opts, std::string& why) {
     return nullptr;
   }
   terminal_size size = terminal_size_now();
-  auto forced = opts.term_graphics.empty() ? std::nullopt : graphics_named(opts.term_graphics);
   capabilities caps =
-      terminal_capabilities(environment(), forced, size.width > 0 && size.height > 0);
+      terminal_capabilities(environment(), forced_graphics, size.width > 0 && size.height > 0);
   if (!take_terminal(leaving_sequence(caps.mode), why)) return nullptr;
-  return std::make_unique<terminal_host>(opts, caps);
+  return std::make_unique<terminal_host>(run, caps);
 }
 
 } // namespace platform

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host.h"
 #include "platform/run/options.h"
 
 namespace platform {
 
 // Null, with `why`, when standard input or output is not a terminal.
-std::unique_ptr<host> open_terminal(const options& opts, std::string& why);
-std::vector<option_row> terminal_option_rows();
+std::unique_ptr<host> open_terminal(const options& run, std::string& why);
+// Adds the terminal's rows (--term-graphics), and sets its values back to
+// their defaults.
+void declare_terminal(std::vector<option_row>& rows);
 
 } // namespace platform

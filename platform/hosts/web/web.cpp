@@ -26,11 +26,10 @@
 #include <string_view>
 
 #include "platform/hosts/shared/fit.h"
-#include "platform/hosts/shared/refresh.h"
+#include "platform/hosts/shared/paced.h"
 #include "platform/hosts/web/keys.h"
-#include "platform/pc/keyboard.h"
-#include "platform/pc/pace.h"
 #include "platform/pc/palette.h"
+#include "platform/pc/stop.h"
 #include "platform/pc/video.h"
 
 // The page's side, in JavaScript (library.js beside this file).
@@ -61,8 +60,6 @@ namespace platform {
 
 namespace {
 
-using clock = pace::clock;
-
 // The longest that the game runs without giving the browser its thread, when
 // the emulated machine is fast enough never to sleep (--cpu max).
 constexpr auto yield_every = refresh_period;
@@ -75,14 +72,9 @@ constexpr std::uint32_t canvas_colour(int code) {
 constexpr std::array<std::uint32_t, 4> canvas_colours = {canvas_colour(0), canvas_colour(1),
                                                          canvas_colour(2), canvas_colour(3)};
 
-class web_host : public host {
+class web_host : public paced_host {
 public:
-  explicit web_host(const options& opts)
-      : clock_(opts.cpu, opts.fast && opts.replay.has_value()),
-        replaying_(opts.replay.has_value()) {
-    auto now = clock::now();
-    refresh_start(refresh_, now);
-    last_yield_ = now;
+  explicit web_host(const options& run) : paced_host(run), last_yield_(started_) {
     emscripten_set_keydown_callback("#screen", this, false, key_down);
     emscripten_set_visibilitychange_callback(this, false, visibility_changed);
     gridfall_layout();
@@ -90,25 +82,6 @@ public:
   }
 
   ~web_host() override { close(); }
-
-  void sync() override {
-    if (!open_) return;
-    ++key_tests_;
-    wait(clock_.work(), false);
-  }
-
-  void pause(unsigned milliseconds) override {
-    if (!open_) return;
-    wait(clock_.pause(milliseconds), false);
-  }
-
-  bool wait_key() override {
-    if (!open_) return false;
-    ++key_waits_;
-    wait(std::nullopt, true);
-    clock_.idle();
-    return true;
-  }
 
   void text_mode() override {
     if (!open_) return;
@@ -123,10 +96,14 @@ public:
   }
 
 private:
-  // Gives the browser its thread until `until` has come (a moment of the
-  // emulated machine) or, `for_key`, until a key is in the buffer; refreshes
-  // the display at every animation frame meanwhile.
-  void wait(std::optional<clock::time_point> until, bool for_key) {
+  bool showing() const override { return open_; }
+
+  // The page's report counts the key tests and the key waits.
+  void playing(bool now) override { ++(now ? key_tests_ : key_waits_); }
+
+  // Gives the browser its thread meanwhile, and refreshes the display at
+  // every animation frame.
+  void wait(std::optional<clock::time_point> until, bool for_key) override {
     for (;;) {
       if (web_stop_asked()) throw run_stopped{0};
       if (web_hidden()) {
@@ -199,12 +176,7 @@ private:
     key_mods mods{event.shiftKey != 0, event.ctrlKey != 0, event.altKey != 0};
     auto pressed = web_key_press(event.key, event.code, mods, event.metaKey != 0);
     if (!pressed) return false;
-    // While a key script is watched, its own keys play and the live ones are
-    // let go.
-    if (!replaying_) {
-      key_push(pressed->code);
-      web_wake();
-    }
+    if (deliver(pressed->code)) web_wake();
     return pressed->taken;
   }
 
@@ -219,24 +191,21 @@ private:
     emscripten_html5_remove_all_event_listeners();
   }
 
-  pace clock_;
-  bool replaying_;
   bool open_ = true;
   clock::time_point last_yield_;
   long key_waits_ = 0, key_tests_ = 0;
-  // What the display shows, and its RGBA picture for the canvas.
-  screen_refresh refresh_;
+  // The display's RGBA picture for the canvas.
   std::array<std::uint32_t, screen_width * screen_height> pixels_{};
 };
 
 } // namespace
 
-std::unique_ptr<host> open_web(const options& opts, std::string& why) {
-  if (!web_open(opts.replay.has_value())) {
+std::unique_ptr<host> open_web(const options& run, std::string& why) {
+  if (!web_open(run.replay.has_value())) {
     why = "no page to show the game on (the page gives Module.gridfall with a canvas)";
     return nullptr;
   }
-  return std::make_unique<web_host>(opts);
+  return std::make_unique<web_host>(run);
 }
 
 } // namespace platform

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host.h"
 #include "platform/run/options.h"
 
 namespace platform {
 
-std::unique_ptr<host> open_web(const options& opts, std::string& why);
+std::unique_ptr<host> open_web(const options& run, std::string& why);
 
 } // namespace platform

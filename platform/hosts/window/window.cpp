@@ -21,27 +21,24 @@
 #include <utility>
 
 #include "platform/hosts/shared/fit.h"
-#include "platform/hosts/shared/refresh.h"
+#include "platform/hosts/shared/paced.h"
 #include "platform/hosts/window/controllers.h"
 #include "platform/hosts/window/display.h"
 #include "platform/hosts/window/keys.h"
+#include "platform/hosts/window/pictures.h"
+#include "platform/hosts/window/settings.h"
 #include "platform/hosts/window/x11.h"
 #include "platform/pc/keyboard.h"
-#include "platform/pc/pace.h"
+#include "platform/pc/stop.h"
 #include "platform/pc/video.h"
-#include "platform/run/config.h"
-#include "platform/run/numbers.h"
 #include "platform/run/png.h"
+#include "platform/run/settings.h"
 #include "platform/run/signals.h"
 
 namespace platform {
 
 namespace {
 
-using clock = pace::clock;
-
-// The longest that a wait sleeps before it looks for a signal again.
-constexpr auto signal_look = std::chrono::milliseconds(50);
 // A wait that begins after the game has drawn shows the picture at once when
 // the next refresh is due within this time, rather than waiting for it; that
 // refresh is then made, and the next one comes a period after its own time.
@@ -57,9 +54,8 @@ constexpr auto title_note = std::chrono::seconds(2);
 constexpr int default_width = 960, default_height = 720;
 constexpr const char* title = "Gridfall";
 
-scaling scaling_of(const options& opts) {
-  if (opts.integer_scale) return scaling::integer;
-  return opts.scale_mode == "nearest" ? scaling::nearest : scaling::sharp;
+scaling scaling_of(const window_settings& chosen) {
+  return chosen.integer_scale ? scaling::integer : chosen.mode;
 }
 
 class window_host;
@@ -67,49 +63,20 @@ window_host* open_window_host = nullptr;
 // What the last window that closed had cost.
 window_counts closed_costs;
 
-class window_host : public host {
+class window_host : public paced_host {
 public:
-  window_host(const options& opts, SDL_Window* window, std::unique_ptr<display> shown)
-      : window_(window), display_(std::move(shown)),
-        clock_(opts.cpu, opts.fast && opts.replay.has_value()), replaying_(opts.replay),
-        started_(clock::now()), remembered_(opts) {
-    refresh_start(refresh_, started_);
+  window_host(const options& run, SDL_Window* window, std::unique_ptr<display> shown)
+      : paced_host(run), window_(window), display_(std::move(shown)) {
     open_window_host = this;
   }
 
   ~window_host() override { close(); }
 
-  void sync() override {
-    if (!window_) return;
-    playing(true);
-    wait(clock_.work(), false);
-  }
-
   void wait_begins() override { key_wait_ = true; }
-
-  void pause(unsigned milliseconds) override {
-    if (!window_) return;
-    wait(clock_.pause(milliseconds), false);
-  }
-
-  bool wait_key() override {
-    if (!window_) return false;
-    playing(false);
-    wait(std::nullopt, true);
-    clock_.idle();
-    return true;
-  }
 
   void text_mode() override {
     if (window_ && !x11_alive(window_)) display_lost();
     close();
-  }
-
-  void finished(long frames) override {
-    if (!clock_.is_virtual()) return;
-    double seconds = std::chrono::duration<double>(clock::now() - started_).count();
-    std::fprintf(stderr, "gridfall: %ld frames in %.2f s, %.0f frames per second\n", frames,
-                 seconds, seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
   }
 
   std::optional<window_picture> read_back() {
@@ -149,15 +116,11 @@ public:
   }
 
 private:
-  // Reads events and keeps the display until `until` has come (a moment of
-  // the emulated machine) or, `for_key`, until a key is in the buffer.
-  void wait(std::optional<clock::time_point> until, bool for_key) {
-    if (clock_.is_virtual()) {
-      // As fast as it goes: the window is looked after only as often as it
-      // refreshes.
-      if (clock::now() < refresh_.next && !for_key) return;
-      until = clock::now();
-    }
+  bool showing() const override { return window_ != nullptr; }
+
+  // Reads events and keeps the display meanwhile.
+  void wait(std::optional<clock::time_point> until, bool for_key) override {
+    if (!look_after(until, for_key)) return;
     // The game has drawn what it had to draw before this wait.
     bool drawn = true;
     for (;;) {
@@ -201,7 +164,7 @@ private:
     while (SDL_PollEvent(&event)) handle(event);
     std::vector<std::uint16_t> codes;
     controller_repeats(pads_, in_key_wait(), codes);
-    for (auto code : codes) deliver(code);
+    for (auto code : codes) live_key(code);
     if (x11_lost()) display_lost();
     stop_if_signalled();
   }
@@ -214,7 +177,7 @@ private:
 
   // The game is played (key tests) or waits for a key (the title, speed,
   // hint and closing screens).
-  void playing(bool now) {
+  void playing(bool now) override {
     if (now == playing_) return;
     playing_ = now;
     pointer();
@@ -272,11 +235,11 @@ private:
       // Alt with a letter has given its key already; the system may still
       // type the letter.
       if (std::exchange(alt_letter_, false)) break;
-      for (std::uint16_t code : text_codes(event.text.text)) deliver(code);
+      for (std::uint16_t code : text_codes(event.text.text)) live_key(code);
       break;
     default:
       if (std::vector<std::uint16_t> codes; controller_event(pads_, event, in_key_wait(), codes))
-        for (auto code : codes) deliver(code);
+        for (auto code : codes) live_key(code);
       break;
     }
   }
@@ -295,15 +258,12 @@ private:
     }
     auto code = key_press_code(sym, key.keysym.mod);
     alt_letter_ = alt && code && (*code & 0xFF) == 0 && sym >= SDLK_a && sym <= SDLK_z;
-    if (code) deliver(*code);
+    if (code) live_key(*code);
   }
 
-  // A key for the keyboard buffer; while a replay is watched, its own keys
-  // play and the live ones are let go.
-  void deliver(std::uint16_t code) {
-    if (replaying_) return;
-    key_push(code);
-    key_wait_ = false;
+  // A key for the keyboard buffer; one that goes in ends a key wait.
+  void live_key(std::uint16_t code) {
+    if (deliver(code)) key_wait_ = false;
   }
 
   // The game waits for a key and none has come yet.
@@ -341,20 +301,18 @@ private:
   // The window's size and place while it is not full screen.
   void remember_place() {
     if (full_) return;
-    SDL_GetWindowSize(window_, &remembered_.width, &remembered_.height);
+    auto& chosen = window_chosen();
+    SDL_GetWindowSize(window_, &chosen.width, &chosen.height);
     int x = 0, y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
-    remembered_.position = {x, y};
+    chosen.position = {x, y};
   }
 
-  // The settings for the next run; a replay changes none of them.
-  void save_settings() {
-    if (remembered_.no_config || replaying_) return;
+  // The settings for the next run: the window as it is left.
+  void keep_settings() {
     remember_place();
-    remembered_.fullscreen = full_;
-    std::string why;
-    if (!write_settings(settings_file(), remembered_, why))
-      std::fprintf(stderr, "gridfall: the settings are not saved: %s\n", why.c_str());
+    window_chosen().fullscreen = full_;
+    save_settings();
   }
 
   // Closes the window: the text input, the renderer and its texture, the
@@ -370,7 +328,7 @@ private:
       window_ = nullptr;
       return;
     }
-    save_settings();
+    keep_settings();
     close_controllers(pads_);
     SDL_StopTextInput();
     display_.reset();
@@ -382,17 +340,10 @@ private:
 
   SDL_Window* window_;
   std::unique_ptr<display> display_;
-  pace clock_;
-  bool replaying_;
-  clock::time_point started_;
-  // What the window shows.
-  screen_refresh refresh_;
   // The window has changed, so all of it is drawn anew.
   bool whole_ = true;
   // The last key press was Alt with a letter, whose text is not a key.
   bool alt_letter_ = false;
-  // The settings as they stand, saved when the window closes.
-  options remembered_;
   // The game is about to take a key and none has been seen in the buffer
   // since: when it finds none, it waits for one.
   bool key_wait_ = false;
@@ -407,7 +358,7 @@ private:
 };
 
 // The window's size: --scale, or the default shrunk to fit the screen.
-void window_size(const options& opts, int& width, int& height) {
+void window_size(const window_settings& opts, int& width, int& height) {
   if (opts.scale > 0) {
     width = logical_width * opts.scale;
     height = logical_height * opts.scale;
@@ -426,7 +377,7 @@ void window_size(const options& opts, int& width, int& height) {
 
 // The place where the last run left the window, when a display still shows
 // the window's top left corner; else the middle of the first display.
-void window_position(const options& opts, int width, int height, int& x, int& y) {
+void window_position(const window_settings& opts, int width, int height, int& x, int& y) {
   if (!opts.position) return;
   auto [left, top] = *opts.position;
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
@@ -463,36 +414,8 @@ bool choose_video_driver(std::string& why) {
 
 } // namespace
 
-std::vector<option_row> window_option_rows() {
-  using fault = std::optional<std::string>;
-  return {
-      {"--scale", "N", "open the window at N times 320 x 240",
-       [](options& o, std::string_view value) -> fault {
-         std::string why;
-         auto number = whole_number(value, 1, 16, why);
-         if (!number) return why + " (a whole number from 1 to 16)";
-         o.scale = static_cast<int>(*number);
-         return std::nullopt;
-       }},
-      {"--scale-mode", "sharp|nearest",
-       "sharp: even pixels, edges softened by a pixel at most (default); nearest: no smoothing",
-       [](options& o, std::string_view value) -> fault {
-         if (value != "sharp" && value != "nearest") return "is not a scale mode (sharp|nearest)";
-         o.scale_mode = std::string(value);
-         return std::nullopt;
-       }},
-      flag_row("--integer-scale", "scale each pixel by whole numbers across and down, near 5 : 6",
-               &options::integer_scale),
-      flag_row("--no-integer-scale", "scale the picture to fill the window (the default)",
-               &options::integer_scale, false),
-      flag_row("--fullscreen", "start full-screen (Alt+Enter or F11 toggles)",
-               &options::fullscreen),
-      flag_row("--windowed", "start in a window, even when the last run ended full-screen",
-               &options::fullscreen, false),
-  };
-}
-
-std::unique_ptr<host> open_window(const options& opts, std::string& why) {
+std::unique_ptr<host> open_window(const options& run, std::string& why) {
+  const auto& chosen = window_chosen();
   // The run looks after SIGINT, SIGTERM and SIGHUP, to close the window first.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   auto fail = [&](const std::string& what) {
@@ -505,21 +428,21 @@ std::unique_ptr<host> open_window(const options& opts, std::string& why) {
   // Without controllers the game is played from the keyboard all the same.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   int width = 0, height = 0, x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  window_size(opts, width, height);
-  window_position(opts, width, height, x, y);
+  window_size(chosen, width, height);
+  window_position(chosen, width, height, x, y);
   // Made hidden, so that it comes up full screen when asked to.
   SDL_Window* window =
       SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window) return fail(std::string("no window: ") + SDL_GetError());
   x11_watch(window);
   SDL_SetWindowMinimumSize(window, logical_width, logical_height);
-  auto shown = make_display(window, scaling_of(opts), why);
+  auto shown = make_display(window, scaling_of(chosen), why);
   if (!shown) {
     SDL_DestroyWindow(window);
     return fail(why);
   }
-  auto host = std::make_unique<window_host>(opts, window, std::move(shown));
-  if (opts.fullscreen) host->fullscreen(true);
+  auto host = std::make_unique<window_host>(run, window, std::move(shown));
+  if (chosen.fullscreen) host->fullscreen(true);
   SDL_ShowWindow(window);
   SDL_StartTextInput();
   return host;

@@ -1,6 +1,7 @@
 // The window host: the game in a window of its own (SDL2), at the pace of the
 // emulated PC (platform/pc/pace.h), shown as a CGA monitor would have shown
-// it. Besides its opener and options, what is declared here is for its tests.
+// it. Besides its opener, what is declared here is for its tests; its options
+// and remembered settings are in settings.h.
 #pragma once
 
 #include <chrono>
@@ -10,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host.h"
 #include "platform/run/options.h"
 
 namespace platform {
 
-std::unique_ptr<host> open_window(const options& opts, std::string& why);
-std::vector<option_row> window_option_rows();
+std::unique_ptr<host> open_window(const options& run, std::string& why);
 
 // What the open window shows, read back from its renderer, the black bars
 // included: 0xRRGGBB a pixel, row by row.

@@ -11,7 +11,6 @@ namespace platform {
 namespace {
 
 volatile std::sig_atomic_t lost = 0;
-Display* watched = nullptr;
 
 Display* display_of(SDL_Window* window, Window* id = nullptr) {
   if (!window || lost) return nullptr;
@@ -48,7 +47,6 @@ void x11_watch(SDL_Window* window) {
   if (!display) return;
   XSetIOErrorHandler(on_io_error);
   XSetIOErrorExitHandler(display, on_io_error_exit, nullptr);
-  watched = display;
 }
 
 bool x11_lost() {

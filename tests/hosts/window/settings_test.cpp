@@ -8,9 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include "platform/hosts/hosts.h"
+#include "platform/hosts/window/settings.h"
 #include "platform/hosts/window/window.h"
 #include "platform/pc/dos.h"
-#include "platform/run/config.h"
+#include "platform/run/settings.h"
 #include "tests/hosts/window/in_window.h"
 #include "tests/hosts/window/support.h"
 
@@ -25,11 +27,19 @@ protected:
     fs::create_directories(file().parent_path());
     std::ofstream(file()) << text;
   }
-  platform::options saved() {
-    platform::options read;
+  // What the file says, as the window and the run read it.
+  struct remembered : platform::window_settings {
+    double cpu = 0;
+  };
+  remembered saved() {
+    platform::options run;
+    auto table = platform::option_table(run, platform::host_kinds());
     std::vector<std::string> faults;
-    platform::read_settings(file(), read, faults);
+    platform::read_settings(file(), table, faults);
     EXPECT_EQ(faults, std::vector<std::string>{});
+    remembered read;
+    static_cast<platform::window_settings&>(read) = platform::window_chosen();
+    read.cpu = run.cpu;
     return read;
   }
 };

@@ -4,13 +4,17 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "platform/run/config.h"
+#include "platform/hosts/hosts.h"
+#include "platform/hosts/window/settings.h"
+#include "platform/run/settings.h"
 #include "tests/support/harness.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -29,25 +33,11 @@ fs::path fresh_folder(const std::string& name) {
   return folder;
 }
 
-// Sets an environment variable for the life of the object.
-struct scoped_env {
-  std::string name;
-  std::optional<std::string> old;
-  scoped_env(std::string n, const std::optional<std::string>& value) : name(std::move(n)) {
-    if (const char* was = std::getenv(name.c_str())) old = was;
-    if (value) {
-      setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      unsetenv(name.c_str());
-    }
-  }
-  ~scoped_env() {
-    if (old) {
-      setenv(name.c_str(), old->c_str(), 1);
-    } else {
-      unsetenv(name.c_str());
-    }
-  }
+// The program's own table, its values at their defaults: the run's in `run`,
+// the window's in window_chosen().
+struct table {
+  platform::options run;
+  std::vector<platform::option_row> rows = platform::option_table(run, platform::host_kinds());
 };
 
 TEST(Settings, TheFileIsInTheConfigFolder) {
@@ -65,29 +55,63 @@ TEST(Settings, TheFileIsInTheConfigFolder) {
 TEST(Settings, WhatIsWrittenReadsBackTheSame) {
   fs::path file = fresh_folder("round") / "gridfall" / "gridfall.conf";
   for (double cpu : {1.0, 0.0, 2.5, 0.01}) {
-    platform::options saved;
-    saved.width = 1234;
-    saved.height = 777;
-    saved.position = {-40, 1100};
-    saved.fullscreen = cpu == 0;
-    saved.integer_scale = cpu != 0;
-    saved.cpu = cpu;
+    table saved;
+    auto& window = platform::window_chosen();
+    window.width = 1234;
+    window.height = 777;
+    window.position = {-40, 1100};
+    window.fullscreen = cpu == 0;
+    window.integer_scale = cpu != 0;
+    saved.run.cpu = cpu;
     std::string why;
-    ASSERT_TRUE(platform::write_settings(file, saved, why)) << why;
-    platform::options read;
+    ASSERT_TRUE(platform::write_settings(file, saved.rows, why)) << why;
+    table read;
     std::vector<std::string> faults;
-    platform::read_settings(file, read, faults);
+    platform::read_settings(file, read.rows, faults);
     EXPECT_EQ(faults, std::vector<std::string>{});
-    EXPECT_EQ(read.width, 1234);
-    EXPECT_EQ(read.height, 777);
-    EXPECT_EQ(read.position, saved.position);
-    EXPECT_EQ(read.fullscreen, saved.fullscreen);
-    EXPECT_EQ(read.integer_scale, saved.integer_scale);
-    EXPECT_EQ(read.cpu, cpu);
+    EXPECT_EQ(window.width, 1234);
+    EXPECT_EQ(window.height, 777);
+    EXPECT_EQ(window.position, (std::pair<int, int>{-40, 1100}));
+    EXPECT_EQ(window.fullscreen, cpu == 0);
+    EXPECT_EQ(window.integer_scale, cpu != 0);
+    EXPECT_EQ(read.run.cpu, cpu);
   }
   std::string text = slurp(file);
   EXPECT_EQ(text.rfind("# ", 0), 0u) << "it says what it is";
   EXPECT_NE(text.find("\ncpu = 0.01\n"), std::string::npos) << text;
+}
+
+// A file as the first version wrote it loads the same.
+TEST(Settings, AFileOfTheFirstVersionLoadsTheSame) {
+  fs::path file = fresh_folder("first") / "gridfall.conf";
+  std::ofstream(file) << "# Gridfall's settings, saved when its window closes and read when it\n"
+                         "# starts; an option on the command line wins over its line here.\n"
+                         "# Lines are name = value; a line that starts with # is a comment.\n"
+                         "window-size = 1024x768\n"
+                         "window-position = 480,180\n"
+                         "fullscreen = yes\n"
+                         "integer-scale = no\n"
+                         "cpu = 2.5\n";
+  table read;
+  std::vector<std::string> faults;
+  platform::read_settings(file, read.rows, faults);
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  const auto& window = platform::window_chosen();
+  EXPECT_EQ(window.width, 1024);
+  EXPECT_EQ(window.height, 768);
+  EXPECT_EQ(window.position, (std::pair<int, int>{480, 180}));
+  EXPECT_TRUE(window.fullscreen);
+  EXPECT_FALSE(window.integer_scale);
+  EXPECT_EQ(read.run.cpu, 2.5);
+  // Written again, it says the same, line for line, in the table's order.
+  std::istringstream lines(platform::settings_text(read.rows));
+  std::vector<std::string> written;
+  for (std::string line; std::getline(lines, line);)
+    if (!line.starts_with("#")) written.push_back(line);
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written,
+            (std::vector<std::string>{"cpu = 2.5", "fullscreen = yes", "integer-scale = no",
+                                      "window-position = 480,180", "window-size = 1024x768"}));
 }
 
 TEST(Settings, AWrongLineIsReportedWithItsNumberAndTheRestStillCounts) {
@@ -107,9 +131,9 @@ TEST(Settings, AWrongLineIsReportedWithItsNumberAndTheRestStillCounts) {
                          "window-size = 800x600\r\n"  // fine, a CRLF line
                          "window-position = -5, 7\n"  // fine
                          "\xff\xfe = \x01\n";         // 15
-  platform::options read;
+  table read;
   std::vector<std::string> faults;
-  platform::read_settings(file, read, faults);
+  platform::read_settings(file, read.rows, faults);
   std::vector<int> lines;
   for (const auto& fault : faults) {
     ASSERT_EQ(fault.rfind(file.string() + ":", 0), 0u) << fault;
@@ -117,34 +141,36 @@ TEST(Settings, AWrongLineIsReportedWithItsNumberAndTheRestStillCounts) {
   }
   EXPECT_EQ(lines, (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11, 15}))
       << ::testing::PrintToString(faults);
-  EXPECT_EQ(read.cpu, 3);
-  EXPECT_FALSE(read.fullscreen);
-  EXPECT_TRUE(read.integer_scale);
-  EXPECT_EQ(read.width, 800);
-  EXPECT_EQ(read.height, 600);
-  EXPECT_EQ(read.position, (std::pair<int, int>{-5, 7}));
+  const auto& window = platform::window_chosen();
+  EXPECT_EQ(read.run.cpu, 3);
+  EXPECT_FALSE(window.fullscreen);
+  EXPECT_TRUE(window.integer_scale);
+  EXPECT_EQ(window.width, 800);
+  EXPECT_EQ(window.height, 600);
+  EXPECT_EQ(window.position, (std::pair<int, int>{-5, 7}));
 
   // No file is no fault; a file that is a folder is one.
   faults.clear();
-  platform::read_settings(file.parent_path() / "none.conf", read, faults);
+  platform::read_settings(file.parent_path() / "none.conf", read.rows, faults);
   EXPECT_TRUE(faults.empty());
-  platform::read_settings(file.parent_path(), read, faults);
+  platform::read_settings(file.parent_path(), read.rows, faults);
   EXPECT_EQ(faults.size(), 1u);
 }
 
 TEST(Settings, TheFileIsReplacedWholeOrNotAtAll) {
   fs::path folder = fresh_folder("atomic"), file = folder / "gridfall.conf";
-  platform::options first, second;
-  second.cpu = 4;
+  table first;
   std::string why;
-  ASSERT_TRUE(platform::write_settings(file, first, why)) << why;
+  ASSERT_TRUE(platform::write_settings(file, first.rows, why)) << why;
+  table second;
+  second.run.cpu = 4;
   std::string old_text = slurp(file);
   // A second name for the old file: a file written in place would change
   // under it, a new file renamed over the old leaves it alone.
   fs::create_hard_link(file, folder / "old.conf");
-  ASSERT_TRUE(platform::write_settings(file, second, why)) << why;
+  ASSERT_TRUE(platform::write_settings(file, second.rows, why)) << why;
   EXPECT_EQ(slurp(folder / "old.conf"), old_text);
-  EXPECT_EQ(slurp(file), platform::settings_text(second));
+  EXPECT_EQ(slurp(file), platform::settings_text(second.rows));
   std::vector<fs::path> left;
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
@@ -154,42 +180,13 @@ TEST(Settings, TheFileIsReplacedWholeOrNotAtAll) {
   // that cannot be made: a reason, and nothing left behind.
   fs::path blocked = folder / "blocked.conf";
   fs::create_directory(blocked);
-  EXPECT_FALSE(platform::write_settings(blocked, second, why));
+  EXPECT_FALSE(platform::write_settings(blocked, second.rows, why));
   EXPECT_NE(why.find(blocked.string()), std::string::npos) << why;
-  EXPECT_FALSE(platform::write_settings(file / "under-a-file.conf", second, why));
+  EXPECT_FALSE(platform::write_settings(file / "under-a-file.conf", second.rows, why));
   EXPECT_FALSE(why.empty());
   left.clear();
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename());
   EXPECT_EQ(left.size(), 3u);
-}
-
-TEST(Settings, ScreenshotsGoToThePicturesFolderWhenThereIsOne) {
-  fs::path home = fresh_folder("home"), config = home / ".config";
-  fs::create_directories(config);
-  scoped_env home_env("HOME", home.string());
-  scoped_env config_env("XDG_CONFIG_HOME", config.string());
-  scoped_env pictures_env("XDG_PICTURES_DIR", std::nullopt);
-  // No user-dirs.dirs: the current folder.
-  EXPECT_EQ(platform::screenshot_folder(), fs::path());
-  // The folder that the file names, when it is there.
-  std::ofstream(config / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
-                                              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                              "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-  EXPECT_EQ(platform::screenshot_folder(), fs::path()) << "the pictures folder is not there";
-  fs::create_directory(home / "Bilder");
-  EXPECT_EQ(platform::screenshot_folder(), home / "Bilder" / "Gridfall");
-  EXPECT_TRUE(fs::is_directory(home / "Bilder" / "Gridfall"));
-  // Set to the home folder itself: none.
-  std::ofstream(config / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/\"\n";
-  EXPECT_EQ(platform::screenshot_folder(), fs::path());
-  // An absolute path, and the environment when the file names none.
-  fs::path elsewhere = fresh_folder("pictures");
-  std::ofstream(config / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" + elsewhere.string() + "\"\n";
-  EXPECT_EQ(platform::screenshot_folder(), elsewhere / "Gridfall");
-  fs::remove(config / "user-dirs.dirs");
-  fs::path from_env = fresh_folder("env-pictures");
-  scoped_env named("XDG_PICTURES_DIR", from_env.string());
-  EXPECT_EQ(platform::screenshot_folder(), from_env / "Gridfall");
 }
 
 // The program itself: a settings file full of faults does not stop it, and

@@ -1,19 +1,10 @@
-#include "platform/pc/machine.h"
+#include "platform/pc/hooks.h"
 
 namespace platform {
 
 namespace {
-host* the_host = nullptr;
 run_hooks the_hooks;
 } // namespace
-
-void attach_host(host* shown_on) {
-  the_host = shown_on;
-}
-
-host* attached_host() {
-  return the_host;
-}
 
 void install_hooks(const run_hooks& hooks) {
   the_hooks = hooks;

@@ -1,0 +1,57 @@
+// What the program keeps between runs, in a settings file of plain
+// `name = value` lines: one line for each row of the option table
+// (platform/run/options.h) that names a setting, read and written by that
+// row. The file is not trusted: a wrong line is reported and passed over, and
+// the game starts all the same.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/run/options.h"
+
+namespace platform {
+
+// The user's configuration folder: $XDG_CONFIG_HOME, or ~/.config when that
+// names none; nothing when there is no home folder either.
+std::optional<std::filesystem::path> config_folder();
+
+// An environment variable that holds an absolute path (the XDG rule: any
+// other value is passed over).
+std::optional<std::filesystem::path> absolute_from(const char* variable);
+
+// The text without the blanks around it, as a line of a configuration file
+// is read.
+std::string_view trim_blanks(std::string_view text);
+
+// gridfall/gridfall.conf in the configuration folder; empty when there is
+// none.
+std::filesystem::path settings_file();
+
+// Reads the settings in `file` into the rows of `table`. A file that is not
+// there is no fault; each wrong line is passed over, leaves its setting as it
+// was and adds one message to `faults`, "FILE:LINE: what is wrong".
+void read_settings(const std::filesystem::path& file, std::span<const option_row> table,
+                   std::vector<std::string>& faults);
+
+// The text of a settings file that remembers the rows of `table` as they
+// stand.
+std::string settings_text(std::span<const option_row> table);
+
+// Writes the settings of `table` to `file` as a whole: into a temporary file
+// in the same folder, then renamed over the old one, so that the file is
+// always either the old one or the new one. Makes the folder when it is
+// missing. False, with `why`, when it cannot be written; the old file then
+// stays.
+bool write_settings(const std::filesystem::path& file, std::span<const option_row> table,
+                    std::string& why);
+
+// Saves the settings of the run in progress as they stand, unless the run
+// leaves them alone (it replays a key script, or --no-config); a failure is
+// told on stderr. For a host that remembers something, as it closes.
+void save_settings();
+
+} // namespace platform

@@ -28,6 +28,7 @@
 #include "platform/hosts/shared/fit.h"
 #include "platform/hosts/shared/paced.h"
 #include "platform/hosts/web/keys.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/palette.h"
 #include "platform/pc/stop.h"
 #include "platform/pc/video.h"

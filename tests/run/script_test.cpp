@@ -135,18 +135,18 @@ TEST(KeyScript, ACommentMayFollowALinesContent) {
     EXPECT_FALSE(parse_script(bad, "c.txt", error)) << bad;
 }
 
-// The example of the README, read out of it, as it stands there.
-TEST(KeyScript, TheReadmesExampleReadsAndRuns) {
-  std::ifstream readme(GRIDFALL_SOURCE "/README.md");
+// The example of docs/scripts.md, read out of it, as it stands there.
+TEST(KeyScript, TheDocumentedExampleReadsAndRuns) {
+  std::ifstream page(GRIDFALL_SOURCE "/docs/scripts.md");
   std::string line, example;
-  while (std::getline(readme, line) &&
+  while (std::getline(page, line) &&
          line.find("A key script is a text file") == std::string::npos) {}
-  while (std::getline(readme, line) && (line.empty() || line.starts_with("    "))) {
+  while (std::getline(page, line) && (line.empty() || line.starts_with("    "))) {
     if (!line.empty()) example += line.substr(4) + "\n";
   }
   ASSERT_FALSE(example.empty());
   std::string error;
-  auto script = parse_script(example, "README.md", error);
+  auto script = parse_script(example, "scripts.md", error);
   ASSERT_TRUE(script) << error << "\n" << example;
   EXPECT_EQ(script->seed, 1234u);
   ASSERT_EQ(script->keys.size(), 5u);

@@ -31,6 +31,9 @@ struct folder {
     std::ofstream(path + "/keep.jsonl") << "kept\n";
     std::ofstream(path + "/old.png") << "old picture\n";
     fs::create_symlink("/dev/full", path + "/full.png");
+    std::ofstream(path + "/ro.png") << "read only\n";
+    fs::permissions(path + "/ro.png",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
   // The words with {F} standing for the folder.
   std::vector<std::string> words(std::vector<std::string> words) const {
@@ -49,7 +52,8 @@ struct folder {
   }
 };
 
-const std::vector<std::string> before = {"full.png", "k.keys", "keep.jsonl", "old.png", "sub"};
+const std::vector<std::string> before = {"full.png", "k.keys", "keep.jsonl",
+                                         "old.png",  "ro.png", "sub"};
 
 struct output_case {
   const char* what;
@@ -99,6 +103,14 @@ TEST(Outputs, AFaultIsToldWithItsReasonAndTouchesNoOtherFile) {
        "ulimit -f 1", 1, "cannot write the shot {F}/old.png: File too large",
        [](const folder& f) {
          EXPECT_EQ(f.text("old.png"), "old picture\n");
+         EXPECT_EQ(f.names(), before);
+       }},
+      {"a shot over a read-only file, even as root", with({"--shot", "frame:2={F}/ro.png"}), "", 1,
+       "cannot write the shot {F}/ro.png: the file is read-only",
+       [](const folder& f) {
+         EXPECT_EQ(f.text("ro.png"), "read only\n");
+         EXPECT_EQ(fs::status(f.path + "/ro.png").permissions(),
+                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          EXPECT_EQ(f.names(), before);
        }},
       {"a shot into a folder that is not there", with({"--shot", "frame:2={F}/none/a.png"}), "", 1,
@@ -238,6 +250,25 @@ TEST(Shots, EveryShotThatNeverCameIsNamedAndTheRunFails) {
     EXPECT_TRUE(fs::exists(f.path + "/taken.png"));
     EXPECT_FALSE(fs::exists(f.path + "/late.png"));
   }
+}
+
+// A shot through a link is written where the link leads, and the link
+// stays: one that dangles makes the file it names.
+TEST(Shots, AShotThroughALinkWritesTheFileThatItNames) {
+  folder f;
+  fs::create_symlink("old.png", f.path + "/link.png");
+  fs::create_symlink("sub/made.png", f.path + "/dangling.png");
+  auto r = gridfall(f.words({"--host", "headless", "--replay", "{F}/k.keys", "--shot",
+                             "frame:2={F}/link.png", "--shot", "frame:3={F}/dangling.png"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fs::read_symlink(f.path + "/link.png"), "old.png");
+  EXPECT_EQ(fs::read_symlink(f.path + "/dangling.png"), "sub/made.png");
+  EXPECT_TRUE(f.text("old.png").starts_with("\x89PNG"));
+  EXPECT_TRUE(f.text("sub/made.png").starts_with("\x89PNG"));
+  std::vector<std::string> names = before;
+  names.insert(names.end(), {"dangling.png", "link.png"});
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(f.names(), names);
 }
 
 // A recording cut short by a kill has no end line: its replay stops once its

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/window/scale.h"
+#include "platform/hosts/shared/scale.h"
 #include "platform/hosts/window/window.h"
 
 namespace platform {

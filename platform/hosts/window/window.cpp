@@ -34,6 +34,7 @@
 #include "platform/run/png.h"
 #include "platform/run/settings.h"
 #include "platform/run/signals.h"
+#include "platform/run/whole_file.h"
 
 namespace platform {
 
@@ -280,21 +281,24 @@ private:
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "gridfall-%Y%m%d-%H%M%S", &local);
     auto folder = screenshot_folder();
-    for (int n = 1; n < 1000; ++n) {
-      std::string name = stamp;
+    std::string name = (folder / (std::string(stamp) + ".png")).string();
+    std::string why = "999 pictures of this second are there already";
+    auto png = encode_png(refresh_.shown, why);
+    // The file appears whole under the first free name, or not at all.
+    auto written = new_file::failed;
+    for (int n = 1; png && n < 1000; ++n) {
+      name = stamp;
       if (n > 1) name += '-' + std::to_string(n);
       name = (folder / (name + ".png")).string();
-      int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-      if (fd < 0 && errno == EEXIST) continue;
-      if (fd >= 0) ::close(fd);
-      if (fd >= 0 && write_png(name, refresh_.shown)) {
-        std::fprintf(stderr, "gridfall: saved %s\n", name.c_str());
-        note("saved " + name);
-      } else {
-        std::fprintf(stderr, "gridfall: cannot write %s\n", name.c_str());
-        note("cannot write " + name);
-      }
-      return;
+      written = write_new_file(name, *png, why);
+      if (written != new_file::taken) break;
+    }
+    if (written == new_file::written) {
+      std::fprintf(stderr, "gridfall: saved %s\n", name.c_str());
+      note("saved " + name);
+    } else {
+      std::fprintf(stderr, "gridfall: cannot write %s: %s\n", name.c_str(), why.c_str());
+      note("cannot write " + name);
     }
   }
 

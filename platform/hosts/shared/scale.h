@@ -1,10 +1,12 @@
-// The window's picture: the 320 x 200 CGA picture scaled to its place in the
-// window, kept up to date a refresh at a time. Only what changed since the
-// last refresh is scaled again, each window pixel once, and the rectangles
-// of the window that changed are handed on to be sent.
+// A host's picture: the 320 x 200 CGA picture scaled to its place on the
+// host's display (a window, a canvas) in 0xRRGGBB pixels, kept up to date a
+// refresh at a time. Only what changed since the last refresh is scaled
+// again, each display pixel once, and the rectangles that changed are handed
+// on to be sent. Plain C++: the window host shows it with SDL, and any other
+// host can show the same pixels its own way.
 //
 // Three ways to scale, because a CGA pixel is 5 : 6 on its 4 : 3 monitor and
-// a window pixel is square:
+// a display pixel is square (the "window" below is that display):
 // - sharp (the default): the 4 : 3 place that fits the window, each CGA
 //   pixel covering exactly its share of it. This is the picture scaled up by
 //   whole numbers to at least that size and then smoothed down to fit: a
@@ -47,7 +49,9 @@ struct scaled_picture {
     std::vector<int> first;
     std::vector<std::uint16_t> mix;
     // The window columns (rows) of the place that each CGA column (row)
-    // shows in: from `low` to before `high`.
+    // shows in: from `low` to before `high` (empty where it shows in none:
+    // `low` the next column that shows a later one, `high` just after the
+    // last that shows an earlier one).
     std::vector<int> low, high;
   };
   axis across, down;

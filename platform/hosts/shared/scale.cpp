@@ -1,4 +1,4 @@
-#include "platform/hosts/window/scale.h"
+#include "platform/hosts/shared/scale.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +23,7 @@ constexpr std::uint32_t colours[4] = {cga_rgb(0), cga_rgb(1), cga_rgb(2), cga_rg
 
 // Scales CGA row `y` across into the window columns [from, to) of the place.
 void scale_row(scaled_picture& s, int y, int from, int to) {
+  if (from >= to) return;
   const std::uint8_t* codes = s.codes.data() + y * screen_width;
   std::uint32_t* out = s.rows.data() + static_cast<std::size_t>(y) * s.place.w;
   for (int x = from; x < to; ++x) {
@@ -52,6 +53,7 @@ void scale_down(scaled_picture& s, int x0, int x1, int y0, int y1) {
   s.pixels_scaled += static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
 }
 
+// The colour codes of CGA row `y` of `picture` into the picture's codes.
 void decode(scaled_picture& s, const std::uint8_t* picture, int y) {
   std::uint8_t row[screen_width];
   decode_row(picture, y, row);
@@ -87,13 +89,21 @@ scaled_picture::axis scale_axis(int source, int shown, scaling mode) {
       }
     }
   }
-  a.low.assign(static_cast<std::size_t>(source), shown);
-  a.high.assign(static_cast<std::size_t>(source), 0);
-  for (int i = 0; i < shown; ++i) {
-    for (int j = a.first[i]; j <= a.first[i] + (a.mix[i] > 0 ? 1 : 0); ++j) {
-      a.low[j] = std::min(a.low[j], i);
-      a.high[j] = std::max(a.high[j], i + 1);
-    }
+  // A CGA pixel's window pixels begin at the first that shows it or one
+  // beyond it, and end after the last that shows it or one before it: on a
+  // window smaller than the picture some CGA pixels show in none, and a run
+  // of CGA pixels from one of those still finds the window pixels of the
+  // others in it.
+  a.low.resize(static_cast<std::size_t>(source));
+  a.high.resize(static_cast<std::size_t>(source));
+  auto last = [&](int i) { return a.first[i] + (a.mix[i] > 0 ? 1 : 0); };
+  for (int j = 0, i = 0; j < source; ++j) {
+    while (i < shown && last(i) < j) ++i;
+    a.low[j] = i;
+  }
+  for (int j = source - 1, i = shown; j >= 0; --j) {
+    while (i > 0 && a.first[i - 1] > j) --i;
+    a.high[j] = i;
   }
   return a;
 }
@@ -147,7 +157,7 @@ std::vector<window_rect> scale_update(scaled_picture& s, const std::uint8_t* pic
     std::uint8_t* was = s.drawn + video_offset(0, y);
     open_here.clear();
     if (std::memcmp(now, was, screen_width / 4) != 0) {
-      std::uint8_t* codes = s.codes.data() + y * screen_width;
+      decode(s, picture, y);
       for (int b = 0; b < screen_width / 4;) {
         if (now[b] == was[b]) {
           ++b;
@@ -167,13 +177,6 @@ std::vector<window_rect> scale_update(scaled_picture& s, const std::uint8_t* pic
         while (!(last & 0x03)) {
           last >>= 2;
           --x1;
-        }
-        for (int i = b; i < end; ++i) {
-          unsigned byte = now[i];
-          codes[4 * i] = static_cast<std::uint8_t>(byte >> 6 & 3);
-          codes[4 * i + 1] = static_cast<std::uint8_t>(byte >> 4 & 3);
-          codes[4 * i + 2] = static_cast<std::uint8_t>(byte >> 2 & 3);
-          codes[4 * i + 3] = static_cast<std::uint8_t>(byte & 3);
         }
         scale_row(s, y, s.across.low[x0], s.across.high[x1 - 1]);
         auto same = std::find_if(open_above.begin(), open_above.end(), [&](std::size_t r) {

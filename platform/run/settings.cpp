@@ -1,23 +1,11 @@
 #include "platform/run/settings.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/run/whole_file.h"
 
 namespace platform {
-
-namespace {
-
-std::string errno_text() {
-  return std::strerror(errno);
-}
-
-} // namespace
 
 std::string_view trim_blanks(std::string_view text) {
   const char* blank = " \t\r";
@@ -103,33 +91,9 @@ bool write_settings(const std::filesystem::path& file, std::span<const option_ro
     why = "cannot make the folder " + file.parent_path().string() + ": " + error.message();
     return false;
   }
-  std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX"));
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    why = "cannot write in " + file.parent_path().string() + ": " + errno_text();
-    return false;
-  }
-  std::string text = settings_text(table);
-  bool written = true;
-  for (std::size_t done = 0; written && done < text.size();) {
-    auto n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += static_cast<std::size_t>(n);
-  }
-  // On disk before the rename, so that a crash leaves one whole file.
-  written = written && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  if (!written) why = "cannot write " + temporary + ": " + errno_text();
-  if (::close(fd) != 0 && written) {
-    why = "cannot write " + temporary + ": " + errno_text();
-    written = false;
-  }
-  if (written && std::rename(temporary.c_str(), file.c_str()) != 0) {
-    why = "cannot replace " + file.string() + ": " + errno_text();
-    written = false;
-  }
-  if (!written) ::unlink(temporary.c_str());
-  return written;
+  if (replace_file(file.string(), settings_text(table), why)) return true;
+  why = "cannot write " + file.string() + ": " + why;
+  return false;
 }
 
 } // namespace platform

@@ -41,11 +41,10 @@ void read_settings(const std::filesystem::path& file, std::span<const option_row
 // stand.
 std::string settings_text(std::span<const option_row> table);
 
-// Writes the settings of `table` to `file` as a whole: into a temporary file
-// in the same folder, then renamed over the old one, so that the file is
-// always either the old one or the new one. Makes the folder when it is
-// missing. False, with `why`, when it cannot be written; the old file then
-// stays.
+// Writes the settings of `table` to `file` as a whole (platform/run/
+// whole_file.h: the old file or the new one, never a part, through a link to
+// its target), making the folder when it is missing. False, with `why`, when
+// it cannot be written; the old file then stays.
 bool write_settings(const std::filesystem::path& file, std::span<const option_row> table,
                     std::string& why);
 

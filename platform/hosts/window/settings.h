@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/hosts/window/scale.h"
+#include "platform/hosts/shared/scale.h"
 #include "platform/run/options.h"
 
 namespace platform {

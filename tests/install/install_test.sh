@@ -5,6 +5,7 @@
 #   install_test.sh BUILD-FOLDER VERSION
 set -euo pipefail
 build=$1 version=$2
+source=$(cd "$(dirname "$0")/../.." && pwd)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 failed=0
@@ -38,6 +39,23 @@ appstreamcli validate --no-net "$root/share/metainfo/org.gridfall.Gridfall.metai
   fail "appstreamcli validate"
 grep -q "<release version=\"$version\"" "$root/share/metainfo/org.gridfall.Gridfall.metainfo.xml" ||
   fail "the metadata's release is not $version"
+
+grep -q '<project_license>MIT</project_license>' "$root/share/metainfo/org.gridfall.Gridfall.metainfo.xml" ||
+  fail "the metadata does not name the MIT licence"
+
+# The copyright file in Debian's machine-readable form: every file under the
+# MIT licence (Debian's name for it: Expat), whose text is that of LICENSE.
+copyright="$root/share/doc/gridfall/copyright"
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file does not say its format"
+! grep -qE '^[[:space:]]+$' "$copyright" || fail "the copyright file has a blank line that is not empty"
+files=$(awk -v RS= '/^Files: \*\n/ && /\nCopyright: 2026 The Gridfall developers\n/ && /\nLicense: Expat(\n|$)/' \
+  "$copyright")
+[ -n "$files" ] || fail "the copyright file has no paragraph of all files under Expat"
+terms=$(awk -v RS= '/^License: Expat\n/ { sub(/^License: Expat\n/, ""); print; exit }' "$copyright" |
+  sed -E 's/^ //; s/^\.$//')
+[ "$terms" = "$(sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE")" ] ||
+  fail "the copyright file's Expat text is not the terms of LICENSE"
 
 # The manual page: no warning from groff, the version, and every option that
 # --help lists.

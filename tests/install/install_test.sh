@@ -69,8 +69,20 @@ options=$("$root/bin/gridfall" --help | grep -oE '^  --[a-z-]+' | sed 's/^ *//')
 for option in $options; do
   grep -qF "\\fB${option//-/\\-}\\fR" "$page" || fail "the manual page lacks $option"
 done
-for section in KEYS OPTIONS '"KEY SCRIPTS"' FILES '"EXIT STATUS"'; do
+for section in HOSTS KEYS OPTIONS '"KEY SCRIPTS"' FILES ENVIRONMENT '"EXIT STATUS"'; do
   grep -qx ".SH $section" "$page" || fail "the manual page has no section $section"
+done
+# Every environment variable that the program reads by name, and the SDL
+# hints that it reads (which SDL takes from variables of the same names).
+variables=$( {
+  grep -rhoE '(getenv|absolute_from|named|value_of\(environment,) ?\(? ?"[A-Z][A-Z0-9_]*"' \
+    "$source/platform" | grep -oE '"[A-Z0-9_]+"' | tr -d '"'
+  grep -rhoE 'SDL_GetHint\(SDL_HINT_[A-Z0-9_]+\)' "$source/platform" | sed -E 's/.*SDL_HINT_(.*)\)/SDL_\1/'
+} | sort -u)
+[ -n "$variables" ] || fail "no environment variable found in the program's sources"
+environment=$(sed -n '/^\.SH ENVIRONMENT$/,/^\.SH /p' "$page")
+for variable in $variables; do
+  grep -qw -- "$variable" <<<"$environment" || fail "the manual's ENVIRONMENT lacks $variable"
 done
 
 [ $failed -eq 0 ] && echo "the install tree is complete and valid"

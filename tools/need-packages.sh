@@ -51,10 +51,11 @@ clang_runtime_package() {
 
 # What building the game takes.
 build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libchafa-dev libx11-dev)
-# What making the Debian package takes (./play --deb), and what checking the
-# install tree and the package takes (./test).
-package_packages=(dpkg-dev)
-install_check_packages=(dpkg-dev lintian appstream desktop-file-utils groff-base)
+# What making the Debian package takes (./play --deb: cpack finds the package's
+# dependencies with dpkg-shlibdeps, on the files that `file` says are
+# programs), and what checking the install tree and the package takes (./test).
+package_packages=(dpkg-dev file)
+install_check_packages=("${package_packages[@]}" lintian appstream desktop-file-utils groff-base)
 
 # What the web build takes and ./play --web serves it with: Emscripten with the
 # acorn that its optimiser needs, Node.js, and python3's web server.

@@ -30,8 +30,8 @@ need_packages() {
   if command -v sudo >/dev/null 2>&1 && id -nG | tr ' ' '\n' | grep -qx sudo; then
     echo "  sudo sh -c '$install'" >&2
   else
-    # su asks for root's password. With -l root gets its own PATH, where
-    # dpkg finds the programs of /usr/sbin that it runs.
+    # su asks for root's password; -l gives root its own PATH (the user's
+    # has no /usr/sbin), which the packages' own scripts may count on.
     echo "  su -l -c '$install'" >&2
   fi
   exit 1

@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/tools/need-packages.sh"
 . "$here/tools/web.sh"
-need_packages "${build_packages[@]}" "${web_packages[@]}"
+need_packages "${build_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}"
 build_web "$here"
 build="$here/build/release"
 mkdir -p "$build"

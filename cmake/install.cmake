@@ -41,6 +41,21 @@ configure_file(data/org.gridfall.Gridfall.metainfo.xml.in
   ${data}/org.gridfall.Gridfall.metainfo.xml @ONLY)
 configure_file(data/changelog.in ${data}/changelog @ONLY)
 
+# The package's copyright file, in Debian's machine-readable form, with the
+# terms of LICENSE as its licence's text: a line's first space indents it,
+# and a blank line is a lone dot.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(FIND "${licence}" "Permission is hereby granted" terms_start)
+if(terms_start LESS 0)
+  message(FATAL_ERROR "LICENSE does not hold the MIT licence's terms")
+endif()
+string(SUBSTRING "${licence}" ${terms_start} -1 terms)
+string(STRIP "${terms}" terms)
+string(REPLACE "\n\n" "\n.\n" terms "${terms}")
+string(REPLACE "\n" "\n " GRIDFALL_LICENSE_TERMS " ${terms}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+configure_file(data/copyright.in ${data}/copyright @ONLY)
+
 add_custom_target(gridfall_data ALL DEPENDS ${icons} ${data}/gridfall.6)
 
 install(TARGETS gridfall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -52,7 +67,7 @@ foreach(size IN LISTS icon_sizes)
   install(FILES ${data}/gridfall-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME gridfall.png)
 endforeach()
-install(FILES data/copyright ${data}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${data}/copyright ${data}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The package lays the tree out as Debian keeps a game (cmake/debian-layout.cmake).
 install(CODE "set(gridfall_bindir \"${CMAKE_INSTALL_BINDIR}\")
 set(gridfall_mandir \"${CMAKE_INSTALL_MANDIR}\")

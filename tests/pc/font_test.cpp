@@ -23,10 +23,6 @@ bool is_blank(unsigned char c) {
   return used_rows(c) == 0;
 }
 
-constexpr unsigned rows(int from, int to) {
-  return ((2u << to) - 1) & ~((1u << from) - 1);
-}
-
 TEST(Font, ColumnSevenIsEmptySoNeighboursNeverTouch) {
   for (int c = 32; c <= 126; ++c)
     for (int r = 0; r < 8; ++r) EXPECT_EQ(glyph(c)[r] & 0x01, 0) << "'" << char(c) << "' row " << r;

@@ -16,6 +16,7 @@ execute_process(COMMAND date -R -u -d "${GRIDFALL_RELEASED}"
 # manual page.
 add_executable(gridfall_icon tools/gridfall_icon.cpp)
 target_link_libraries(gridfall_icon PRIVATE gridfall_game PNG::PNG)
+target_include_directories(gridfall_icon PRIVATE ${CMAKE_SOURCE_DIR})
 add_executable(gridfall_manual tools/gridfall_manual.cpp)
 target_link_libraries(gridfall_manual PRIVATE gridfall_platform)
 

@@ -93,8 +93,10 @@ if(GRIDFALL_TESTS)
   if(NOT GRIDFALL_SANITIZE)
     add_test(NAME Install.TheDebianPackageIsCleanAndRunsFromAnotherRoot
       COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+    # cpack builds in the build tree (its preinstall target), as the seam's
+    # cases do (tests/build/): one at a time.
     set_tests_properties(Install.TheDebianPackageIsCleanAndRunsFromAnotherRoot
-      PROPERTIES TIMEOUT 600)
+      PROPERTIES TIMEOUT 600 RESOURCE_LOCK gridfall_build_tree)
   endif()
 endif()
 

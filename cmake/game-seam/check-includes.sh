@@ -12,7 +12,7 @@
 # runs as it was given.
 set -uo pipefail
 
-source_dir=$1
+source_dir=$(realpath -- "$1")
 shift
 folders=()
 while [ "$1" != -- ]; do

@@ -1,7 +1,7 @@
 # One case of the seam test: builds TARGET in the build tree BUILD and fails
 # unless that went as EXPECT says: "builds", or a regular expression that the
 # failed build's output matches.
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target ${TARGET}
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target ${TARGET} TIMEOUT 120
   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 if(EXPECT STREQUAL "builds")
   if(NOT status EQUAL 0)

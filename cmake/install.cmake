@@ -16,6 +16,7 @@ execute_process(COMMAND date -R -u -d "${GRIDFALL_RELEASED}"
 # manual page.
 add_executable(gridfall_icon tools/gridfall_icon.cpp)
 target_link_libraries(gridfall_icon PRIVATE gridfall_game PNG::PNG)
+target_include_directories(gridfall_icon PRIVATE ${CMAKE_SOURCE_DIR})
 add_executable(gridfall_manual tools/gridfall_manual.cpp)
 target_link_libraries(gridfall_manual PRIVATE gridfall_platform)
 
@@ -107,8 +108,10 @@ if(GRIDFALL_TESTS)
   if(NOT GRIDFALL_SANITIZE)
     add_test(NAME Install.TheDebianPackageIsCleanAndRunsFromAnotherRoot
       COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+    # cpack builds in the build tree (its preinstall target), as the seam's
+    # cases do (tests/build/): one at a time.
     set_tests_properties(Install.TheDebianPackageIsCleanAndRunsFromAnotherRoot
-      PROPERTIES TIMEOUT 600)
+      PROPERTIES TIMEOUT 600 RESOURCE_LOCK gridfall_build_tree)
   endif()
 endif()
 

@@ -28,8 +28,11 @@ std::string random_script(unsigned seed) {
                                      "s",     "J",     "K",   "M",     "I", "S", "f1",    "x",
                                      "enter", "down",  "tab", "0",     "5", "9", "0x4B00"};
   std::mt19937 random(seed);
-  std::string script = "seed " + std::to_string(random() % 65536) + "\nat 0 key space\nat 0 key " +
-                       std::to_string(random() % 10) + "\n";
+  // The speed key is drawn before the game's seed: the pins were taken so.
+  const auto speed = random() % 10;
+  const auto game_seed = random() % 65536;
+  std::string script = "seed " + std::to_string(game_seed) + "\nat 0 key space\nat 0 key " +
+                       std::to_string(speed) + "\n";
   long frame = 0;
   for (int n = 50 + static_cast<int>(random() % 350); n > 0; --n) {
     static const int steps[] = {0, 0, 1, 2, 5, 10, 30};

@@ -9,8 +9,11 @@
 namespace {
 
 const bool isolated = [] {
-  auto folder = std::filesystem::temp_directory_path() /
-                ("gridfall-tests-" + std::to_string(::getpid())) / "config";
+  auto own =
+      std::filesystem::temp_directory_path() / ("gridfall-tests-" + std::to_string(::getpid()));
+  // A folder of this name was left by an earlier process of the same number.
+  std::filesystem::remove_all(own);
+  auto folder = own / "config";
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   unsetenv("XDG_PICTURES_DIR");
   return true;

@@ -3,7 +3,7 @@
 # and the C++ standard library:
 # - its include path holds, instead of the source root, a folder of its own in
 #   the build tree with a link to each of those folders and nothing else, so
-#   that "platform/run/config.h" is not found;
+#   that "platform/run/settings.h" is not found;
 # - each of its files is checked for what it includes as it compiles
 #   (check-includes.sh, run in front of the compiler), so that any other
 #   header (POSIX, X11, SDL, libpng, libchafa, Emscripten, another folder of

@@ -96,16 +96,15 @@ std::vector<option_row> run_rows(options& o, std::span<const host_kind> hosts) {
 
 } // namespace
 
-option_row flag_row(std::string name, std::string help, bool& flag, bool value) {
-  return {std::move(name), "", std::move(help), [&flag, value](std::string_view) -> fault {
-            flag = value;
-            return std::nullopt;
-          }};
-}
-
-option_row remembered_flag(option_row row, std::string setting, bool& flag) {
+option_row flag_row(std::string name, std::string help, bool& flag, bool value,
+                    std::string setting) {
+  option_row row{std::move(name), "", std::move(help), [&flag, value](std::string_view) -> fault {
+                   flag = value;
+                   return std::nullopt;
+                 }};
+  if (setting.empty()) return row;
   row.setting = std::move(setting);
-  row.load = [&flag](std::string_view value) { return set_yes_no(flag, value); };
+  row.load = [&flag](std::string_view v) { return set_yes_no(flag, v); };
   row.save = [&flag]() -> std::optional<std::string> { return flag ? "yes" : "no"; };
   return row;
 }

@@ -36,11 +36,10 @@ struct option_row {
   std::function<std::optional<std::string>()> save = nullptr;
 };
 
-// A flag: an option without a value that sets `flag` to `value`.
-option_row flag_row(std::string name, std::string help, bool& flag, bool value = true);
-
-// A yes-or-no setting for `flag`, on the row of the option that turns it on.
-option_row remembered_flag(option_row row, std::string setting, bool& flag);
+// A flag: an option without a value that sets `flag` to `value`. With a
+// `setting`, the flag is remembered too, as a line "SETTING = yes" or "no".
+option_row flag_row(std::string name, std::string help, bool& flag, bool value = true,
+                    std::string setting = {});
 
 // An option whose value is one of `choices` by name, kept as a `T` (a host's
 // enum); a wrong one "is not WHAT (NAME|NAME)".

@@ -82,16 +82,14 @@ void declare_window(std::vector<option_row>& rows) {
       "--scale-mode",
       "sharp: even pixels, edges softened by a pixel at most (default); nearest: no smoothing",
       "a scale mode", chosen.mode, {{"sharp", scaling::sharp}, {"nearest", scaling::nearest}}));
-  rows.push_back(remembered_flag(
-      flag_row("--integer-scale", "scale each pixel by whole numbers across and down, near 5 : 6",
-               chosen.integer_scale),
-      "integer-scale", chosen.integer_scale));
+  rows.push_back(flag_row("--integer-scale",
+                          "scale each pixel by whole numbers across and down, near 5 : 6",
+                          chosen.integer_scale, true, "integer-scale"));
   rows.push_back(flag_row("--no-integer-scale",
                           "scale the picture to fill the window (the default)",
                           chosen.integer_scale, false));
-  rows.push_back(remembered_flag(
-      flag_row("--fullscreen", "start full-screen (Alt+Enter or F11 toggles)", chosen.fullscreen),
-      "fullscreen", chosen.fullscreen));
+  rows.push_back(flag_row("--fullscreen", "start full-screen (Alt+Enter or F11 toggles)",
+                          chosen.fullscreen, true, "fullscreen"));
   rows.push_back(flag_row("--windowed",
                           "start in a window, even when the last run ended full-screen",
                           chosen.fullscreen, false));

@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+#include "platform/run/signals.h"
+
 namespace platform {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -47,6 +49,14 @@ void x11_watch(SDL_Window* window) {
   if (!display) return;
   XSetIOErrorHandler(on_io_error);
   XSetIOErrorExitHandler(display, on_io_error_exit, nullptr);
+  // A stalled server keeps Xlib in poll() whatever signal comes; shutting
+  // the connection down ends that wait as a broken one, through the handlers
+  // above.
+  cut_when_stalled(ConnectionNumber(display));
+}
+
+void x11_unwatch() {
+  cut_when_stalled(-1);
 }
 
 bool x11_lost() {
@@ -102,6 +112,7 @@ bool x11_window_size(SDL_Window* window, int& width, int& height) {
 #else
 
 void x11_watch(SDL_Window*) {}
+void x11_unwatch() {}
 bool x11_lost() {
   return false;
 }

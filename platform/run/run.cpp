@@ -321,6 +321,16 @@ void save_settings() {
     std::fprintf(stderr, "gridfall: the settings are not saved: %s\n", why.c_str());
 }
 
+void end_run_now(int status) {
+  if (s.running) {
+    s.running = false;
+    install_hooks({});
+    if (!end_outputs() && status == 0) status = 1;
+  }
+  std::fflush(stdout);
+  std::_Exit(status);
+}
+
 int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts) {
   s = session{};
   int status = 0;

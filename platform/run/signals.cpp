@@ -68,6 +68,7 @@ void catch_stop_signals() {
 }
 
 void release_stop_signals() {
+  stall_fd = -1;
   for (std::size_t i = 0; i < std::size(stop_signals); ++i)
     sigaction(stop_signals[i], &previous[i], nullptr);
 #ifndef __EMSCRIPTEN__
@@ -79,6 +80,10 @@ void release_stop_signals() {
 
 void stop_if_signalled() {
   if (caught != 0) throw run_stopped{128 + caught};
+}
+
+int stop_signal() {
+  return caught;
 }
 
 void cut_when_stalled(int fd) {

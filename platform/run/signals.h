@@ -15,6 +15,9 @@ void release_stop_signals();
 // Ends the run (run_stopped, status 128 + the signal) when one came.
 void stop_if_signalled();
 
+// The stop signal that came, or 0.
+int stop_signal();
+
 // How long a run that a stop signal ends may wait on a connection that
 // stalls.
 inline constexpr auto stall_grace = std::chrono::milliseconds(500);
@@ -24,7 +27,8 @@ inline constexpr auto stall_grace = std::chrono::milliseconds(500);
 // link), which the host's library waits on in the kernel, signals or not;
 // -1 for none. When a stop signal has come and the run has not ended within
 // stall_grace, the connection is shut down, so that every wait on it fails at
-// once and the run can end with its outputs whole.
+// once and the run can end with its outputs whole (the host ends it there,
+// platform/run/run.h's end_run_now()). The run's end forgets it.
 void cut_when_stalled(int fd);
 
 // Whether the connection was shut down so.

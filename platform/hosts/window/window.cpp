@@ -169,11 +169,8 @@ private:
     stop_if_signalled();
   }
 
-  // The X server has gone: the run ends, and nothing more is asked of it. A
-  // run that a signal stops ends as such, also when its wait on a server
-  // that did not answer was cut.
+  // The X server has gone: the run ends, and nothing more is asked of it.
   [[noreturn]] void display_lost() {
-    stop_if_signalled();
     std::fprintf(stderr, "gridfall: the display was lost (the X server closed the connection)\n");
     throw run_stopped{1};
   }
@@ -321,18 +318,14 @@ private:
   // Closes the window: the text input, the renderer and its texture, the
   // window, then SDL, each while what it belongs to is still there. A display
   // that is lost is let go of without a word to it: closing a window asks the
-  // server and waits for its answer, which would never come. So is one that
-  // stopped answering after a stop signal (its connection cut).
+  // server and waits for its answer, which would never come.
   void close() {
     if (!window_) return;
     if (open_window_host == this) open_window_host = nullptr;
     closed_costs = costs();
     if (!x11_alive(window_)) {
-      if (cut_for_stall())
-        std::fprintf(stderr, "gridfall: the display did not answer: the window is left to it\n");
       (void)display_.release();
       window_ = nullptr;
-      x11_unwatch();
       return;
     }
     keep_settings();

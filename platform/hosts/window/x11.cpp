@@ -3,7 +3,9 @@
 #include <SDL_syswm.h>
 
 #include <csignal>
+#include <cstdio>
 
+#include "platform/run/run.h"
 #include "platform/run/signals.h"
 
 namespace platform {
@@ -33,6 +35,13 @@ extern "C" int on_io_error(Display*) {
 }
 extern "C" void on_io_error_exit(Display*, void*) {
   lost = 1;
+  // Cut after a stop signal, as the server did not answer: SDL's calls on a
+  // broken connection are not safe to go back into, so the run ends here,
+  // inside the call, its outputs ended and nothing else asked of the display.
+  if (cut_for_stall()) {
+    std::fputs("gridfall: the display did not answer: the window is left to it\n", stderr);
+    end_run_now(128 + stop_signal());
+  }
 }
 
 // An error that a question of ours may meet (a window that has gone): not a

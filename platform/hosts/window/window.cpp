@@ -32,6 +32,7 @@
 #include "platform/pc/stop.h"
 #include "platform/pc/video.h"
 #include "platform/run/png.h"
+#include "platform/run/quote.h"
 #include "platform/run/settings.h"
 #include "platform/run/signals.h"
 
@@ -286,12 +287,14 @@ private:
       name = (folder / (name + ".png")).string();
       int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
       if (fd < 0 && errno == EEXIST) continue;
+      std::string why = fd < 0 ? std::strerror(errno) : "";
       if (fd >= 0) ::close(fd);
-      if (fd >= 0 && write_png(name, refresh_.shown)) {
-        std::fprintf(stderr, "gridfall: saved %s\n", name.c_str());
+      if (fd >= 0 && write_png(name, refresh_.shown, &why)) {
+        std::fprintf(stderr, "gridfall: saved %s\n", quoted_file(name).c_str());
         note("saved " + name);
       } else {
-        std::fprintf(stderr, "gridfall: cannot write %s\n", name.c_str());
+        std::fprintf(stderr, "gridfall: cannot write %s: %s\n", quoted_file(name).c_str(),
+                     why.c_str());
         note("cannot write " + name);
       }
       return;

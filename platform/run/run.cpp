@@ -344,7 +344,9 @@ void save_settings() {
   if (s.opts.no_config || s.opts.replay) return;
   std::string why;
   if (!write_settings(settings_file(), s.table, why))
-    std::fprintf(stderr, "gridfall: the settings are not saved: %s\n", why.c_str());
+    // The reason names files under the configuration folder, which comes
+    // from outside.
+    std::fprintf(stderr, "gridfall: the settings are not saved: %s\n", printable(why).c_str());
 }
 
 void end_run_now(int status) {

@@ -15,21 +15,21 @@ constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous[std::size(stop_signals)];
 volatile std::sig_atomic_t caught = 0;
 
-// The connection to cut, and whether it was cut. The timer that cuts it
-// runs from the first stop signal and ends with SIGALRM.
+// The connection to cut, and whether it was cut. The first stop signal
+// starts a timer, whose SIGALRM cuts it stall_grace later.
 volatile std::sig_atomic_t stall_fd = -1;
 volatile std::sig_atomic_t cut = 0;
 #ifndef __EMSCRIPTEN__
 timer_t stall_timer;
-bool timer_made = false;
-volatile std::sig_atomic_t timer_armed = 0;
+volatile std::sig_atomic_t timer_made = 0, timer_armed = 0;
 struct sigaction previous_alarm;
 
 extern "C" void on_stall_timer(int) {
   int fd = stall_fd;
   if (fd < 0 || caught == 0) return;
-  ::shutdown(fd, SHUT_RDWR);
+  // Known before the wait that the cut ends can look.
   cut = 1;
+  ::shutdown(fd, SHUT_RDWR);
 }
 #endif
 
@@ -60,7 +60,7 @@ void catch_stop_signals() {
   event.sigev_notify = SIGEV_SIGNAL;
   event.sigev_signo = SIGALRM;
   timer_armed = 0;
-  timer_made = timer_create(CLOCK_MONOTONIC, &event, &stall_timer) == 0;
+  timer_made = timer_create(CLOCK_MONOTONIC, &event, &stall_timer) == 0 ? 1 : 0;
 #endif
   action.sa_handler = on_stop_signal;
   for (std::size_t i = 0; i < std::size(stop_signals); ++i)
@@ -73,7 +73,13 @@ void release_stop_signals() {
     sigaction(stop_signals[i], &previous[i], nullptr);
 #ifndef __EMSCRIPTEN__
   if (timer_made) timer_delete(stall_timer);
-  timer_made = false;
+  timer_made = 0;
+  // A signal of the timer may still be pending: ignoring SIGALRM drops it,
+  // so that the handler from before never sees it.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGALRM, &ignore, nullptr);
   sigaction(SIGALRM, &previous_alarm, nullptr);
 #endif
 }

@@ -39,7 +39,8 @@ extern "C" void on_io_error_exit(Display*, void*) {
   // broken connection are not safe to go back into, so the run ends here,
   // inside the call, its outputs ended and nothing else asked of the display.
   if (cut_for_stall()) {
-    std::fputs("gridfall: the display did not answer: the window is left to it\n", stderr);
+    std::fputs("gridfall: the display did not answer: the run ends without closing the window\n",
+               stderr);
     end_run_now(128 + stop_signal());
   }
 }

@@ -103,7 +103,8 @@ TEST(StalledDisplay, AStopSignalEndsTheRunAtOnceWithItsOutputsWhole) {
     EXPECT_EQ(game.finish(std::chrono::seconds(10)), 128 + m.signal)
         << m.what << ": " << slurp(err);
     EXPECT_TRUE(x.server->running()) << m.what;
-    EXPECT_EQ(slurp(err), "gridfall: the display did not answer: the window is left to it\n")
+    EXPECT_EQ(slurp(err),
+              "gridfall: the display did not answer: the run ends without closing the window\n")
         << m.what;
     std::string traced = slurp(trace), recorded = slurp(record);
     if (m.frames > 0) harness::expect_whole_lines(traced, m.what);

@@ -2,21 +2,21 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace platform {
 
 namespace {
 
-// A number in fixed notation that fills the whole of `text`.
+// A number of decimal digits with at most one point that fills the whole of
+// `text`; one too large for a double reads as infinity, one too small as 0.
 bool read_fixed(std::string_view text, double& value) {
-#ifdef __EMSCRIPTEN__
-  // Emscripten's C++ library has no from_chars for floating point yet: the
-  // same form, checked by hand, then read by the C library.
-  bool digit = false, point = false;
+  bool digit = false, point = false, significant = false;
   for (char c : text) {
     if (c >= '0' && c <= '9') {
       digit = true;
+      significant = significant || (c != '0' && !point);
     } else if (c == '.' && !point) {
       point = true;
     } else {
@@ -24,12 +24,16 @@ bool read_fixed(std::string_view text, double& value) {
     }
   }
   if (!digit) return false;
+#ifdef __EMSCRIPTEN__
+  // Emscripten's C++ library has no from_chars for floating point yet.
   value = std::strtod(std::string(text).c_str(), nullptr);
   return true;
 #else
   auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  return error == std::errc() && end == text.data() + text.size();
+  if (error == std::errc::result_out_of_range)
+    value = significant ? std::numeric_limits<double>::infinity() : 0;
+  return end == text.data() + text.size();
 #endif
 }
 
@@ -62,7 +66,7 @@ std::optional<long> whole_number(std::string_view text, long low, long high, std
 std::optional<double> decimal_number(std::string_view text, double low, double high,
                                      std::string& fault) {
   double value = 0;
-  if (!read_fixed(text, value) || text.empty() || text[0] == '-' || text[0] == '+') {
+  if (!read_fixed(text, value)) {
     fault = "is not a number";
     return std::nullopt;
   }

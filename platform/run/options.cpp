@@ -15,8 +15,12 @@ fault set_file(std::optional<std::string>& slot, std::string_view value) {
   return std::nullopt;
 }
 
+// The last frame or key wait that a shot may name.
+constexpr long shot_limit = 1'000'000'000;
+
 fault set_shot(options& o, std::string_view value) {
-  const std::string form = " (frame:N=FILE or wait:N=FILE, N 1 or more)";
+  const std::string form =
+      " (frame:N=FILE or wait:N=FILE, N from 1 to " + std::to_string(shot_limit) + ")";
   auto colon = value.find(':'), eq = value.find('=');
   if (colon == std::string_view::npos || eq == std::string_view::npos || colon > eq ||
       eq + 1 == value.size())
@@ -24,7 +28,7 @@ fault set_shot(options& o, std::string_view value) {
   std::string_view when = value.substr(0, colon);
   if (when != "frame" && when != "wait") return "is not a shot" + form;
   std::string why;
-  auto number = whole_number(value.substr(colon + 1, eq - colon - 1), 1, 1'000'000'000, why);
+  auto number = whole_number(value.substr(colon + 1, eq - colon - 1), 1, shot_limit, why);
   if (!number) return "has a number that " + why + form;
   o.shots.push_back({when == "wait", *number, std::string(value.substr(eq + 1))});
   return std::nullopt;

@@ -8,16 +8,32 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/pc/frame.h"
 
 namespace platform {
 
-// Opens the outputs that are named. None is made or emptied until every one
-// of them can be opened, so that nothing is touched when one cannot: then
-// false, with `why` naming the file and the reason.
+// Opens the outputs that are named, and looks at the files of the shots,
+// which are written when their moments come; nothing is emptied yet. No file
+// is made unless every one of them can be opened and every shot can be
+// written, so that nothing is touched when one cannot: then false, with
+// `why` naming the file and the reason. A file that another run is writing
+// (it holds the file's lock, as this run does from here on) cannot be opened.
 bool open_outputs(const std::optional<std::string>& trace, const std::optional<std::string>& record,
-                  std::string& why);
+                  const std::vector<std::string>& shots, std::string& why);
+// Empties the outputs that were there, as the run begins to write them;
+// false, with `why`, and the outputs dropped, when one cannot be.
+bool start_outputs(std::string& why);
+// Closes the outputs of a run that does not begin: those that it made are
+// removed, the others are left as they were.
+void drop_outputs();
+
+// Whether a shot can be written to `file`: a device or a pipe that this run
+// may write to, or else a file, new or there already, in a folder that is
+// there and takes new files (for a link, the folder where the link leads).
+// False, with `why`, when it cannot.
+bool shot_can_be_written(const std::string& file, std::string& why);
 // Closes them; false when one could not be written to its end. Every fault
 // has been told on stderr, once for each file.
 bool close_outputs();

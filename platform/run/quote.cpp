@@ -2,6 +2,13 @@
 
 namespace platform {
 
+namespace {
+
+// How much of a long file name is shown: its start and its end.
+constexpr std::size_t file_start = 40, file_end = file_name_most - file_start - 3;
+
+} // namespace
+
 std::string printable(std::string_view text) {
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string shown;
@@ -23,6 +30,18 @@ std::string printable(std::string_view text) {
 std::string quoted(std::string_view word, std::size_t most) {
   bool cut = word.size() > most;
   return "'" + printable(cut ? word.substr(0, most) : word) + (cut ? "'..." : "'");
+}
+
+std::string shown_file(std::string_view file) {
+  if (file.size() <= file_name_most) return printable(file);
+  return printable(file.substr(0, file_start)) + "..." +
+         printable(file.substr(file.size() - file_end));
+}
+
+std::string quoted_file(std::string_view file) {
+  if (file.size() <= file_name_most) return "'" + printable(file) + "'";
+  return "'" + printable(file.substr(0, file_start)) + "'...'" +
+         printable(file.substr(file.size() - file_end)) + "'";
 }
 
 } // namespace platform

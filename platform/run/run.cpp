@@ -1,7 +1,9 @@
 #include "platform/run/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -59,7 +61,7 @@ void take_shots(bool at_wait, long number) {
     std::string why;
     if (!write_png(wanted.file, video_memory, &why)) {
       std::fprintf(stderr, "gridfall: cannot write the shot %s: %s\n",
-                   printable(wanted.file).c_str(), why.c_str());
+                   quoted_file(wanted.file).c_str(), why.c_str());
       throw run_stopped{1};
     }
   }
@@ -83,7 +85,7 @@ void stop_when_script_used() {
   if (s.script->end || s.next_key < keys.size() || key_waiting()) return;
   if (!keys.empty() && s.frame <= keys.back().frame) return;
   std::fprintf(stderr, "gridfall: %s has no end line: stopped after frame %ld, its keys used\n",
-               printable(*s.opts.replay).c_str(), s.frame - 1);
+               quoted_file(*s.opts.replay).c_str(), s.frame - 1);
   throw run_stopped{0};
 }
 
@@ -169,7 +171,15 @@ bool same_file(const std::string& a, const std::string& b) {
   if (a_there != b_there) return false;
   auto resolved = [](const std::string& name) -> std::optional<std::filesystem::path> {
     std::error_code error;
-    auto path = std::filesystem::weakly_canonical(std::filesystem::absolute(name, error), error);
+    auto path = std::filesystem::absolute(name, error);
+    // A link to no file stands for the file that it names, which the run
+    // would make.
+    for (int links = 0; links < 40 && std::filesystem::is_symlink(path, error); ++links) {
+      auto target = std::filesystem::read_symlink(path, error);
+      if (error) return std::nullopt;
+      path = path.parent_path() / target;
+    }
+    path = std::filesystem::weakly_canonical(path, error);
     if (error) return std::nullopt;
     return path;
   };
@@ -181,18 +191,17 @@ bool same_file(const std::string& a, const std::string& b) {
 // two outputs that lose each other's lines.
 bool files_apart(const options& opts, std::string& error) {
   std::vector<std::pair<std::string, std::string>> roles;
-  if (opts.replay) roles.push_back({"--replay " + *opts.replay, *opts.replay});
-  if (opts.trace) roles.push_back({"--trace " + *opts.trace, *opts.trace});
-  if (opts.record) roles.push_back({"--record " + *opts.record, *opts.record});
+  if (opts.replay) roles.push_back({"--replay " + quoted_file(*opts.replay), *opts.replay});
+  if (opts.trace) roles.push_back({"--trace " + quoted_file(*opts.trace), *opts.trace});
+  if (opts.record) roles.push_back({"--record " + quoted_file(*opts.record), *opts.record});
   for (const auto& shot : opts.shots) {
     std::string when = (shot.at_wait ? "wait:" : "frame:") + std::to_string(shot.number);
-    roles.push_back({"--shot " + when + "=" + shot.file, shot.file});
+    roles.push_back({"--shot " + when + "=" + quoted_file(shot.file), shot.file});
   }
   for (std::size_t i = 0; i < roles.size(); ++i) {
     for (std::size_t j = i + 1; j < roles.size(); ++j) {
       if (!same_file(roles[i].second, roles[j].second)) continue;
-      error =
-          printable(roles[i].first) + " and " + printable(roles[j].first) + " name the same file";
+      error = roles[i].first + " and " + roles[j].first + " name the same file";
       return false;
     }
   }
@@ -210,10 +219,18 @@ bool all_shots_taken() {
     std::string came = shot.at_wait ? std::to_string(s.waits) + " key waits"
                                     : std::to_string(s.frames_done) + " frames";
     std::fprintf(stderr, "gridfall: no shot %s: the run ended after %s, before %s\n",
-                 printable(shot.file).c_str(), came.c_str(), when.c_str());
+                 quoted_file(shot.file).c_str(), came.c_str(), when.c_str());
     all = false;
   }
   return all;
+}
+
+// The status of a run that prints `what` and ends: 0 when it reached the
+// standard output, else 1 with the reason.
+int told(const char* what) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "gridfall: cannot write %s: %s\n", what, std::strerror(errno));
+  return 1;
 }
 
 // Reads the command line over the remembered settings and loads the key
@@ -231,7 +248,7 @@ bool prepare(int argc, char** argv, std::span<const host_kind> hosts, int& statu
   if (!given) {
     if (!error.empty()) return refuse();
     std::fputs(usage(s.table).c_str(), stdout); // --help
-    status = 0;
+    status = told("the help");
     return false;
   }
   // The remembered settings first, so that the command line wins over them.
@@ -242,7 +259,7 @@ bool prepare(int argc, char** argv, std::span<const host_kind> hosts, int& statu
   if (s.opts.version) {
     std::printf("gridfall %.*s\n", static_cast<int>(program_version().size()),
                 program_version().data());
-    status = 0;
+    status = told("the version");
     return false;
   }
   for (const auto& fault : faults) std::fprintf(stderr, "gridfall: %s\n", fault.c_str());
@@ -274,12 +291,21 @@ int play(void (*game)(), std::span<const host_kind> hosts) {
   keyboard_reset();
   run_time_reset();
   std::string why;
+  // Every output is looked at before the host shows anything, and emptied
+  // only once the host is there.
+  std::vector<std::string> shot_files;
+  for (const auto& shot : s.opts.shots) shot_files.push_back(shot.file);
+  if (!open_outputs(s.opts.trace, s.opts.record, shot_files, why)) {
+    std::fprintf(stderr, "gridfall: %s\n", why.c_str());
+    return 2;
+  }
   std::unique_ptr<host> shown = open_host(s.opts, hosts, why);
   if (!shown) {
+    drop_outputs();
     std::fprintf(stderr, "gridfall: %s\n", why.c_str());
     return 1;
   }
-  if (!open_outputs(s.opts.trace, s.opts.record, why)) {
+  if (!start_outputs(why)) {
     shown.reset();
     std::fprintf(stderr, "gridfall: %s\n", why.c_str());
     return 2;
@@ -319,6 +345,16 @@ void save_settings() {
   std::string why;
   if (!write_settings(settings_file(), s.table, why))
     std::fprintf(stderr, "gridfall: the settings are not saved: %s\n", why.c_str());
+}
+
+void end_run_now(int status) {
+  if (s.running) {
+    s.running = false;
+    install_hooks({});
+    if (!end_outputs() && status == 0) status = 1;
+  }
+  std::fflush(stdout);
+  std::_Exit(status);
 }
 
 int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts) {

@@ -13,4 +13,10 @@ namespace platform {
 // none.
 int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts);
 
+// Ends the run and the program at once with `status`, from where a host
+// cannot go back to its caller (its display's library, inside a call on a
+// connection that broke): the outputs are ended as the run ends them, and
+// nothing else is run, neither the host's teardown nor the program's.
+[[noreturn]] void end_run_now(int status);
+
 } // namespace platform

@@ -45,7 +45,7 @@ std::optional<key_script> parse_script(std::string_view text, const std::string&
   bool seeded = false;
   int line_number = 0;
   auto fail = [&](const std::string& what) {
-    error = printable(name) + ":" + std::to_string(line_number) + ": " + what;
+    error = shown_file(name) + ":" + std::to_string(line_number) + ": " + what;
     return std::nullopt;
   };
   for (std::size_t start = 0; start < text.size();) {
@@ -64,7 +64,11 @@ std::optional<key_script> parse_script(std::string_view text, const std::string&
     };
 
     std::string why;
-    auto frame_number = [&](std::string_view w) { return whole_number(w, 0, 2'000'000'000, why); };
+    auto frame_number = [&](std::string_view w) { return whole_number(w, 0, frame_limit, why); };
+    auto frame_fault = [&](std::string_view w) {
+      return "the frame " + quoted(w) + " " + why + " (a whole number from 0 to " +
+             std::to_string(frame_limit) + ")";
+    };
     if (word[0] == "seed") {
       if (!shape(2)) return fail("expected 'seed N'");
       auto n = whole_number(word[1], 0, 65535, why);
@@ -76,8 +80,7 @@ std::optional<key_script> parse_script(std::string_view text, const std::string&
     } else if (word[0] == "at") {
       if (!shape(4) || word[2] != "key") return fail("expected 'at FRAME key KEY'");
       auto frame = frame_number(word[1]);
-      if (!frame)
-        return fail("the frame " + quoted(word[1]) + " " + why + " (a whole number, 0 or more)");
+      if (!frame) return fail(frame_fault(word[1]));
       if (!script.keys.empty() && *frame < script.keys.back().frame)
         return fail("frame " + quoted(word[1]) + " comes before the frame of the line above");
       auto code = key_code(word[3]);
@@ -86,8 +89,7 @@ std::optional<key_script> parse_script(std::string_view text, const std::string&
     } else if (word[0] == "end") {
       if (!shape(2)) return fail("expected 'end FRAME'");
       auto frame = frame_number(word[1]);
-      if (!frame)
-        return fail("the frame " + quoted(word[1]) + " " + why + " (a whole number, 0 or more)");
+      if (!frame) return fail(frame_fault(word[1]));
       if (script.end) return fail("the end is given twice");
       script.end = *frame;
     } else {
@@ -99,7 +101,7 @@ std::optional<key_script> parse_script(std::string_view text, const std::string&
 
 std::optional<key_script> load_script(const std::string& file, std::string& error) {
   auto fail = [&](const std::string& what) {
-    error = printable(file) + ": " + what;
+    error = "the key script " + quoted_file(file) + " " + what;
     return std::nullopt;
   };
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -107,7 +109,7 @@ std::optional<key_script> load_script(const std::string& file, std::string& erro
   struct stat about {};
   if (::fstat(fd, &about) == 0 && S_ISDIR(about.st_mode)) {
     ::close(fd);
-    return fail("is a folder, not a key script");
+    return fail("is a folder, not a file");
   }
   // Read to the end, but never more than a script may hold: a device that
   // never ends (/dev/zero) stops at its first line.
@@ -132,7 +134,7 @@ std::optional<key_script> load_script(const std::string& file, std::string& erro
     bool too_long = text.size() - line_start > script_line_limit;
     if (too_long || text.size() > script_size_limit) {
       ::close(fd);
-      error = printable(file) + ":" + std::to_string(lines) + ": " +
+      error = shown_file(file) + ":" + std::to_string(lines) + ": " +
               (too_long ? line_limit_fault() : size_limit_fault());
       return std::nullopt;
     }

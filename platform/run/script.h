@@ -26,6 +26,8 @@ struct key_script {
 // most this many. A recording of an hour's play takes well under a megabyte.
 inline constexpr std::size_t script_line_limit = 1024;
 inline constexpr std::size_t script_size_limit = 16 << 20;
+// The last frame that a script names: more than a year of play.
+inline constexpr long frame_limit = 2'000'000'000;
 
 // Reads a script; on an error, `error` names the file, the line and the fault.
 std::optional<key_script> parse_script(std::string_view text, const std::string& name,

@@ -1,11 +1,26 @@
 #include "platform/run/settings.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/run/quote.h"
 #include "platform/run/whole_file.h"
 
 namespace platform {
+
+namespace {
+
+std::string errno_text() {
+  return std::strerror(errno);
+}
+
+} // namespace
 
 std::string_view trim_blanks(std::string_view text) {
   const char* blank = " \t\r";
@@ -32,26 +47,83 @@ std::filesystem::path settings_file() {
   return *home / "gridfall" / "gridfall.conf";
 }
 
+config_file read_config_file(const std::filesystem::path& file, std::size_t limit) {
+  config_file read;
+  // Without O_NONBLOCK, opening a named pipe waits for a writer.
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    read.there = errno != ENOENT;
+    if (read.there) read.fault = "cannot be read: " + errno_text();
+    return read;
+  }
+  read.there = true;
+  struct stat about {};
+  if (::fstat(fd, &about) != 0) {
+    read.fault = "cannot be read: " + errno_text();
+  } else if (!S_ISREG(about.st_mode)) {
+    const char* what = S_ISDIR(about.st_mode)    ? "a folder"
+                       : S_ISFIFO(about.st_mode) ? "a named pipe"
+                                                 : "a device";
+    read.fault = std::string("is ") + what + ", not a file: passed over";
+  }
+  if (!read.fault.empty()) {
+    ::close(fd);
+    return read;
+  }
+  // One byte more than the limit tells a file that is longer.
+  read.text.resize(limit + 1);
+  std::size_t done = 0;
+  while (done < read.text.size()) {
+    ssize_t got = ::read(fd, read.text.data() + done, read.text.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      read.fault = "cannot be read: " + errno_text();
+      read.text.clear();
+      ::close(fd);
+      return read;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  read.cut = done > limit;
+  read.text.resize(std::min(done, limit));
+  return read;
+}
+
 void read_settings(const std::filesystem::path& file, std::span<const option_row> table,
                    std::vector<std::string>& faults) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) return;
-  std::ifstream in(file);
-  if (!std::filesystem::is_regular_file(file, error) || !in) {
-    faults.push_back(file.string() + ": cannot be read");
+  if (file.empty()) return;
+  auto read = read_config_file(file, settings_size_limit);
+  if (!read.there) return;
+  const std::string named = "the settings file " + quoted_file(file.string());
+  if (!read.fault.empty()) {
+    faults.push_back(named + " " + read.fault);
     return;
   }
+  std::string_view text = read.text;
+  if (read.cut) {
+    faults.push_back(named + " is longer than " + std::to_string(settings_size_limit >> 10) +
+                     " KiB: the rest of it is passed over");
+    // The line that the limit cuts is passed over with the rest.
+    text = text.substr(0, text.rfind('\n') + 1);
+  }
+  const std::string where = shown_file(file.string());
+  std::size_t wrong = 0;
   int number = 0;
-  for (std::string text; std::getline(in, text);) {
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t stop = std::min(text.find('\n', start), text.size());
+    std::string_view line = trim_blanks(text.substr(start, stop - start));
+    start = stop + 1;
     ++number;
     auto report = [&](const std::string& what) {
-      faults.push_back(file.string() + ":" + std::to_string(number) + ": " + what);
+      if (++wrong <= settings_faults_told)
+        faults.push_back(where + ":" + std::to_string(number) + ": " + what);
     };
-    std::string_view line = trim_blanks(text);
     if (line.empty() || line.starts_with('#')) continue;
     auto eq = line.find('=');
     if (eq == std::string_view::npos) {
-      report("is not a line of the form name = value");
+      report(quoted(line) + " is not a line of the form name = value");
       continue;
     }
     std::string_view name = trim_blanks(line.substr(0, eq)),
@@ -61,15 +133,18 @@ void read_settings(const std::filesystem::path& file, std::span<const option_row
       if (!row.setting.empty() && row.setting == name) known = &row;
     }
     if (!known) {
-      report("'" + std::string(name) + "' is not a setting");
+      report(quoted(name) + " is not a setting");
       continue;
     }
     // A row takes a value only when it is right, so a wrong one leaves the
     // setting as it was.
     const auto& take = known->load ? known->load : known->set;
-    if (auto wrong = take(value))
-      report(std::string(name) + ": '" + std::string(value) + "' " + *wrong);
+    if (auto wrong_value = take(value))
+      report(known->setting + ": " + quoted(value) + " " + *wrong_value);
   }
+  if (wrong > settings_faults_told)
+    faults.push_back(where + ": " + std::to_string(wrong - settings_faults_told) +
+                     " more wrong lines, passed over");
 }
 
 std::string settings_text(std::span<const option_row> table) {
@@ -88,11 +163,12 @@ bool write_settings(const std::filesystem::path& file, std::span<const option_ro
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
   if (error) {
-    why = "cannot make the folder " + file.parent_path().string() + ": " + error.message();
+    why = "cannot make the folder " + quoted_file(file.parent_path().string()) + ": " +
+          error.message();
     return false;
   }
   if (replace_file(file.string(), settings_text(table), why)) return true;
-  why = "cannot write " + file.string() + ": " + why;
+  why = "cannot write " + quoted_file(file.string()) + ": " + why;
   return false;
 }
 

@@ -27,13 +27,34 @@ std::optional<std::filesystem::path> absolute_from(const char* variable);
 // is read.
 std::string_view trim_blanks(std::string_view text);
 
+// A small file of the user's configuration (the settings, user-dirs.dirs),
+// read without blocking on what is not a file (a named pipe, a device) and
+// only as far as `limit` bytes.
+struct config_file {
+  bool there = false; // false: there is no such file, which is no fault
+  std::string text;   // the file's first `limit` bytes at most
+  bool cut = false;   // the file is longer than that
+  // When it is there but cannot be read, or is not a file: why, in words
+  // that follow its name ("is a named pipe, not a file: passed over").
+  std::string fault;
+};
+config_file read_config_file(const std::filesystem::path& file, std::size_t limit);
+
 // gridfall/gridfall.conf in the configuration folder; empty when there is
 // none.
 std::filesystem::path settings_file();
 
+// What is read of a settings file: its first 64 KiB (a file of every setting
+// takes a few hundred bytes), and the first 20 of its wrong lines one by one.
+inline constexpr std::size_t settings_size_limit = 64 << 10;
+inline constexpr std::size_t settings_faults_told = 20;
+
 // Reads the settings in `file` into the rows of `table`. A file that is not
 // there is no fault; each wrong line is passed over, leaves its setting as it
-// was and adds one message to `faults`, "FILE:LINE: what is wrong".
+// was and adds one message to `faults`, "FILE:LINE: what is wrong", the
+// words from the file quoted; past settings_faults_told of them, one message
+// says how many more there are. A file that is not a file, cannot be read, or
+// is longer than settings_size_limit (the rest is passed over) adds one.
 void read_settings(const std::filesystem::path& file, std::span<const option_row> table,
                    std::vector<std::string>& faults);
 

@@ -5,6 +5,8 @@
 // while it waits.
 #pragma once
 
+#include <chrono>
+
 namespace platform {
 
 void catch_stop_signals();
@@ -12,5 +14,24 @@ void release_stop_signals();
 
 // Ends the run (run_stopped, status 128 + the signal) when one came.
 void stop_if_signalled();
+
+// The stop signal that came, or 0.
+int stop_signal();
+
+// How long a run that a stop signal ends may wait on a connection that
+// stalls.
+inline constexpr auto stall_grace = std::chrono::milliseconds(500);
+
+// The host's connection to something that may stop answering while the
+// connection stays open (an X server that is stopped, or behind a stalled
+// link), which the host's library waits on in the kernel, signals or not;
+// -1 for none. When a stop signal has come and the run has not ended within
+// stall_grace, the connection is shut down, so that every wait on it fails at
+// once and the run can end with its outputs whole (the host ends it there,
+// platform/run/run.h's end_run_now()). The run's end forgets it.
+void cut_when_stalled(int fd);
+
+// Whether the connection was shut down so.
+bool cut_for_stall();
 
 } // namespace platform

@@ -16,6 +16,19 @@ TEST(CommandLine, HelpPrintsTheUsage) {
   EXPECT_NE(r.out.find("--replay"), std::string::npos);
 }
 
+// What is printed and nothing else done still fails when it cannot be
+// written, and says so.
+TEST(CommandLine, HelpAndVersionOntoAFullDiskFailWithALine) {
+  for (const char* word : {"--help", "--version"}) {
+    std::string err = harness::temp_file("err");
+    harness::child run({GRIDFALL_EXE, word}, {}, {}, "/dev/full", err);
+    EXPECT_EQ(run.finish(), 1) << word;
+    std::string said = slurp(err);
+    expect_one_plain_line(said, word);
+    EXPECT_NE(said.find(": No space left on device"), std::string::npos) << said;
+  }
+}
+
 TEST(CommandLine, WrongOptionsGiveOneLineAndTheUsageWithStatusTwo) {
   std::string keys = script_file("at 0 key space\n");
   for (const std::string& args : std::vector<std::string>{
@@ -49,7 +62,8 @@ TEST(CommandLine, BadKeyScriptsAreRefusedBeforeAnythingRuns) {
 
   auto missing = gridfall("--host headless --replay /nonexistent/keys.txt");
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("/nonexistent/keys.txt: cannot be read: No such file or directory"),
+  EXPECT_NE(missing.err.find(
+                "the key script '/nonexistent/keys.txt' cannot be read: No such file or directory"),
             std::string::npos)
       << missing.err;
 }
@@ -59,7 +73,7 @@ TEST(CommandLine, OutputsThatCannotBeWrittenAreErrors) {
   auto trace = gridfall("--host headless --replay " + keys + " --trace /nonexistent/t.jsonl");
   EXPECT_EQ(trace.status, 2);
   auto shot = gridfall("--host headless --replay " + keys + " --shot frame:2=/nonexistent/a.png");
-  EXPECT_EQ(shot.status, 1);
+  EXPECT_EQ(shot.status, 2);
   EXPECT_NE(shot.err.find("/nonexistent/a.png"), std::string::npos);
 }
 
@@ -112,9 +126,16 @@ TEST(CommandLine, BadWordsAreShownQuotedPlainAndShort) {
        "gridfall: option --scale: '-0' is not a whole number (a whole number from 1 to 16)"},
       {{"--shot", "frame:99999999999999999999=a.png"},
        "gridfall: option --shot: 'frame:99999999999999999999=a.png' has a number that is too "
-       "large (frame:N=FILE or wait:N=FILE, N 1 or more)"},
+       "large (frame:N=FILE or wait:N=FILE, N from 1 to 1000000000)"},
+      {{"--shot", "wait:1000000001=a.png"},
+       "gridfall: option --shot: 'wait:1000000001=a.png' has a number that is too large "
+       "(frame:N=FILE or wait:N=FILE, N from 1 to 1000000000)"},
       {{"--cpu", "-0"},
        "gridfall: option --cpu: '-0' is not a number (a factor from 0.01 to 1000, or max)"},
+      {{"--cpu", "nan"},
+       "gridfall: option --cpu: 'nan' is not a number (a factor from 0.01 to 1000, or max)"},
+      {{"--cpu", "INF"},
+       "gridfall: option --cpu: 'INF' is not a number (a factor from 0.01 to 1000, or max)"},
       {{"--\xff\xfe"}, "gridfall: unknown option '--\\xFF\\xFE'"},
       {{"\x07" + std::string(300, 'b')},
        "gridfall: unexpected argument '\\x07" + std::string(39, 'b') + "'..."},

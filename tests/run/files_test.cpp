@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sys/stat.h>
 
 #include "tests/run/program.h"
@@ -21,19 +22,24 @@ namespace {
 const std::string keys = "seed 7\nat 0 key space\nat 0 key 2\nat 3 key right\nend 30\n";
 
 // A folder of the case's own: a key script, files that were there before
-// the run, a link to the full device and an empty folder.
+// the run, a link to the full device, a link to a file that is not there yet
+// and an empty folder.
 struct folder {
   std::string path = harness::temp_file("case");
   folder() {
+    // Empty: a test process of the same number may have left one.
+    fs::remove_all(path);
     fs::create_directories(path + "/sub");
     std::ofstream(path + "/k.keys")
         << "seed 7\nat 0 key space\nat 0 key 2\nat 3 key right\nend 30\n";
     std::ofstream(path + "/keep.jsonl") << "kept\n";
+    std::ofstream(path + "/keep.keys") << "seed 1\nend 3\n";
     std::ofstream(path + "/old.png") << "old picture\n";
     fs::create_symlink("/dev/full", path + "/full.png");
     std::ofstream(path + "/ro.png") << "read only\n";
     fs::permissions(path + "/ro.png",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_symlink("made.jsonl", path + "/link.jsonl");
   }
   // The words with {F} standing for the folder.
   std::vector<std::string> words(std::vector<std::string> words) const {
@@ -52,8 +58,8 @@ struct folder {
   }
 };
 
-const std::vector<std::string> before = {"full.png", "k.keys", "keep.jsonl",
-                                         "old.png",  "ro.png", "sub"};
+const std::vector<std::string> before = {"full.png",   "k.keys",  "keep.jsonl", "keep.keys",
+                                         "link.jsonl", "old.png", "ro.png",     "sub"};
 
 struct output_case {
   const char* what;
@@ -62,7 +68,18 @@ struct output_case {
   int status;
   std::string said; // the one line on stderr holds this
   std::function<void(const folder&)> check;
+  // The run has mounts of its own, in which {F}/sub is read-only.
+  bool read_only_sub = false;
 };
+
+// Whether this system lets a test make mounts of its own.
+bool own_mounts() {
+  static const bool can = [] {
+    harness::child probe({"unshare", "-r", "--mount", "true"});
+    return probe.finish() == 0;
+  }();
+  return can;
+}
 
 TEST(Outputs, AFaultIsToldWithItsReasonAndTouchesNoOtherFile) {
   const std::vector<std::string> replay = {"--host", "headless", "--replay", "{F}/k.keys"};
@@ -76,51 +93,69 @@ TEST(Outputs, AFaultIsToldWithItsReasonAndTouchesNoOtherFile) {
   };
   const std::vector<output_case> cases = {
       {"a trace on a full disk", with({"--trace", "/dev/full"}), "", 1,
-       "cannot write /dev/full: No space left on device", kept},
+       "cannot write '/dev/full': No space left on device", kept},
       {"a recording on a full disk", with({"--record", "/dev/full"}), "", 1,
-       "cannot write /dev/full: No space left on device", kept},
+       "cannot write '/dev/full': No space left on device", kept},
       {"a trace past the largest file", with({"--trace", "{F}/t.jsonl"}), "ulimit -f 8", 1,
-       "cannot write {F}/t.jsonl: File too large",
+       "cannot write '{F}/t.jsonl': File too large",
        [](const folder& f) {
          std::string trace = f.text("t.jsonl");
          ASSERT_FALSE(trace.empty());
          EXPECT_EQ(trace.back(), '\n');
        }},
       {"a shot on a full disk", with({"--shot", "frame:2=/dev/full"}), "", 1,
-       "cannot write the shot /dev/full: No space left on device",
+       "cannot write the shot '/dev/full': No space left on device",
        [](const folder&) {
          struct stat about {};
          ASSERT_EQ(::stat("/dev/full", &about), 0);
          EXPECT_TRUE(S_ISCHR(about.st_mode));
        }},
       {"a shot through a link to a full disk", with({"--shot", "frame:2={F}/full.png"}), "", 1,
-       "cannot write the shot {F}/full.png: No space left on device",
+       "cannot write the shot '{F}/full.png': No space left on device",
        [](const folder& f) {
          EXPECT_TRUE(fs::is_symlink(f.path + "/full.png"));
          EXPECT_EQ(f.names(), before);
        }},
       {"a shot past the largest file over an old one", with({"--shot", "frame:2={F}/old.png"}),
-       "ulimit -f 1", 1, "cannot write the shot {F}/old.png: File too large",
+       "ulimit -f 1", 1, "cannot write the shot '{F}/old.png': File too large",
        [](const folder& f) {
          EXPECT_EQ(f.text("old.png"), "old picture\n");
          EXPECT_EQ(f.names(), before);
        }},
       {"a shot over a read-only file, even as root", with({"--shot", "frame:2={F}/ro.png"}), "", 1,
-       "cannot write the shot {F}/ro.png: the file is read-only",
+       "cannot write the shot '{F}/ro.png': the file is read-only",
        [](const folder& f) {
          EXPECT_EQ(f.text("ro.png"), "read only\n");
          EXPECT_EQ(fs::status(f.path + "/ro.png").permissions(),
                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          EXPECT_EQ(f.names(), before);
        }},
-      {"a shot into a folder that is not there", with({"--shot", "frame:2={F}/none/a.png"}), "", 1,
-       "cannot write the shot {F}/none/a.png: No such file or directory", kept},
+      // A shot that cannot be written is known before any output is touched.
+      {"a shot into a folder that is not there, after a trace and a recording that were there",
+       with({"--trace", "{F}/keep.jsonl", "--record", "{F}/keep.keys", "--shot",
+             "frame:5={F}/none/a.png"}),
+       "", 2, "cannot write the shot '{F}/none/a.png': No such file or directory", kept},
+      {"a shot under a file",
+       with({"--trace", "{F}/new.jsonl", "--shot", "wait:1={F}/k.keys/a.png"}), "", 2,
+       "cannot write the shot '{F}/k.keys/a.png': Not a directory", kept},
+      {"a shot onto a folder", with({"--record", "{F}/keep.keys", "--shot", "frame:1={F}/sub"}), "",
+       2, "cannot write the shot '{F}/sub': Is a directory", kept},
+      {"a shot into a read-only folder",
+       with({"--trace", "{F}/keep.jsonl", "--shot", "frame:5={F}/sub/a.png"}), "", 2,
+       "cannot write the shot '{F}/sub/a.png': Read-only file system", kept, true},
       {"a recording that cannot be made after a trace that was there",
        with({"--trace", "{F}/keep.jsonl", "--record", "{F}/none/r.keys"}), "", 2,
-       "cannot write {F}/none/r.keys: No such file or directory", kept},
+       "cannot write '{F}/none/r.keys': No such file or directory", kept},
       {"a recording that cannot be made after a new trace",
        with({"--trace", "{F}/new.jsonl", "--record", "{F}/none/r.keys"}), "", 2,
-       "cannot write {F}/none/r.keys: No such file or directory", kept},
+       "cannot write '{F}/none/r.keys': No such file or directory", kept},
+      {"a recording that cannot be made after a trace through a link to no file",
+       with({"--trace", "{F}/link.jsonl", "--record", "{F}/none/r.keys"}), "", 2,
+       "cannot write '{F}/none/r.keys': No such file or directory",
+       [&](const folder& f) {
+         kept(f);
+         EXPECT_TRUE(fs::is_symlink(f.path + "/link.jsonl"));
+       }},
       {"a recording that was there, and no window",
        {"--host", "window", "--record", "{F}/keep.jsonl"},
        "",
@@ -128,12 +163,23 @@ TEST(Outputs, AFaultIsToldWithItsReasonAndTouchesNoOtherFile) {
        "cannot open a window",
        kept},
       {"a trace into a folder", with({"--trace", "{F}/sub"}), "", 2,
-       "cannot write {F}/sub: Is a directory", kept},
+       "cannot write '{F}/sub': Is a directory", kept},
   };
   for (const auto& c : cases) {
     folder f;
     auto words = f.words(c.words);
-    auto r = c.limits.empty() ? gridfall(words) : gridfall_limited(c.limits, words);
+    outcome r;
+    if (c.read_only_sub) {
+      if (!own_mounts()) {
+        std::cout << c.what << ": not tried, this system makes no mounts for a test\n";
+        continue;
+      }
+      r = gridfall_in(
+          {"unshare", "-r", "--mount"},
+          f.words({"mount --bind {F}/sub {F}/sub && mount -o remount,bind,ro {F}/sub"})[0], words);
+    } else {
+      r = c.limits.empty() ? gridfall(words) : gridfall_limited(c.limits, words);
+    }
     EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
     EXPECT_NE(r.err.find(f.words({c.said})[0]), std::string::npos) << c.what << ": " << r.err;
     expect_one_plain_line(r.err, c.what);
@@ -154,6 +200,8 @@ TEST(Outputs, OneFileForTwoRolesIsRefusedBeforeAnythingIsWritten) {
       {"a link to the trace", {"--trace", "{F}/keep.jsonl", "--record", "{F}/link"}},
       {"a second name of the script", {"--replay", "{F}/k.keys", "--record", "{F}/hard.keys"}},
       {"two shots", {"--shot", "frame:2={F}/a.png", "--shot", "wait:1={F}/./a.png"}},
+      {"a link to no file and the file that it names",
+       {"--trace", "{F}/link.jsonl", "--record", "{F}/made.jsonl"}},
   };
   for (const auto& c : cases) {
     folder f;
@@ -175,6 +223,58 @@ TEST(Outputs, OneFileForTwoRolesIsRefusedBeforeAnythingIsWritten) {
   auto both = gridfall(f.words({"--host", "headless", "--replay", "{F}/k.keys", "--trace",
                                 "/dev/null", "--record", "/dev/null"}));
   EXPECT_EQ(both.status, 0) << both.err;
+}
+
+// A trace or a recording through a link to a file that is not there yet
+// makes that file, and the link stays, as a shell's redirection does.
+TEST(Outputs, ALinkToNoFileIsWrittenThroughToTheFileItNames) {
+  for (const char* role : {"--trace", "--record"}) {
+    folder f;
+    auto r =
+        gridfall(f.words({"--host", "headless", "--replay", "{F}/k.keys", role, "{F}/link.jsonl"}));
+    EXPECT_EQ(r.status, 0) << role << ": " << r.err;
+    EXPECT_TRUE(fs::is_symlink(f.path + "/link.jsonl")) << role;
+    std::string made = f.text("made.jsonl");
+    if (role == std::string("--record")) {
+      EXPECT_EQ(made, keys);
+    } else {
+      harness::expect_whole_lines(made, role);
+    }
+  }
+}
+
+// A second run that names a file which a first run is writing is refused,
+// and the first run's file stays whole.
+TEST(Outputs, AnOutputThatAnotherRunIsWritingIsRefused) {
+  const std::string script = "seed 3\nat 0 key space\nat 0 key 1\nat 5 key left\n";
+  for (const char* role : {"--record", "--trace"}) {
+    folder f;
+    std::ofstream(f.path + "/long.keys") << script << "end 2000000000\n";
+    std::string same = f.path + "/same";
+    // A bound on the first run's trace, should it not be stopped.
+    harness::child first(limited("ulimit -f 100000", {"--host", "headless", "--replay",
+                                                      f.path + "/long.keys", role, same}),
+                         {}, {}, "/dev/null", f.path + "/first.err");
+    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(harness::eventually([&] {
+      std::error_code error;
+      auto size = fs::file_size(same, error);
+      return (!error && size > 0) || !first.running();
+    }));
+    ASSERT_TRUE(first.running()) << role;
+    auto second = gridfall(f.words({"--host", "headless", "--replay", "{F}/k.keys", role, same}));
+    EXPECT_EQ(second.status, 2) << role << ": " << second.err;
+    EXPECT_EQ(second.err, "gridfall: cannot write '" + same + "': another run is writing it\n");
+    kill(first.pid, SIGINT);
+    EXPECT_EQ(first.finish(), 128 + SIGINT) << role << ": " << f.text("first.err");
+    std::string written = slurp(same);
+    if (role == std::string("--record")) {
+      EXPECT_EQ(written.rfind(script + "end ", 0), 0u) << written;
+      EXPECT_EQ(lines(written), 5) << written;
+    } else {
+      harness::expect_whole_lines(written, role);
+    }
+  }
 }
 
 // Memory is bounded in the optimised build; the sanitizers keep memory of
@@ -201,7 +301,7 @@ TEST(KeyScriptFiles, SpecialFilesAreRefusedWithAShortLineSayingWhy) {
     std::string said;
   };
   const std::vector<special_case> cases = {
-      {"a folder", "{F}/sub", "{F}/sub: is a folder, not a key script"},
+      {"a folder", "{F}/sub", "the key script '{F}/sub' is a folder, not a file"},
       {"a device that never ends", "/dev/zero", "/dev/zero:1: the line is longer than 1024 bytes"},
       {"a line of 3 MB", "{F}/long.keys", "{F}/long.keys:2: the line is longer than 1024 bytes"},
       {"a script of 17 MiB", "{F}/big.keys", "the script is longer than 16 MiB"},
@@ -232,11 +332,11 @@ TEST(Shots, EveryShotThatNeverCameIsNamedAndTheRunFails) {
   const std::vector<shot_case> cases = {
       {{"--replay", "{F}/k.keys", "--shot", "frame:50={F}/late.png", "--shot",
         "wait:9={F}/never.png", "--shot", "frame:3={F}/taken.png"},
-       {"gridfall: no shot {F}/late.png: the run ended after 29 frames, before frame 50\n",
-        "gridfall: no shot {F}/never.png: the run ended after 3 key waits, before key wait 9\n"}},
+       {"gridfall: no shot '{F}/late.png': the run ended after 29 frames, before frame 50\n",
+        "gridfall: no shot '{F}/never.png': the run ended after 3 key waits, before key wait 9\n"}},
       {{"--replay", "{F}/quit.keys", "--shot", "frame:4={F}/late.png", "--shot",
         "frame:3={F}/taken.png"},
-       {"gridfall: no shot {F}/late.png: the run ended after 3 frames, before frame 4\n"}},
+       {"gridfall: no shot '{F}/late.png': the run ended after 3 frames, before frame 4\n"}},
   };
   for (const auto& c : cases) {
     fs::remove(f.path + "/taken.png");
@@ -282,7 +382,7 @@ TEST(Replay, AScriptWithoutAnEndStopsAfterItsLastKeyAndSaysSo) {
                             f.words({"--host", "headless", "--replay", "{F}/cut.keys", "--trace",
                                      "{F}/t.jsonl", "--record", "{F}/again.keys"}));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, f.words({"gridfall: {F}/cut.keys has no end line: stopped after frame 41, its "
+  EXPECT_EQ(r.err, f.words({"gridfall: '{F}/cut.keys' has no end line: stopped after frame 41, its "
                             "keys used\n"})[0]);
   auto frames = harness::read_trace(f.path + "/t.jsonl");
   ASSERT_EQ(frames.size(), 41u);

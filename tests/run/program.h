@@ -50,11 +50,19 @@ inline std::vector<std::string> limited(const std::string& limits,
   return argv;
 }
 
-inline outcome gridfall_limited(const std::string& limits, const std::vector<std::string>& words) {
+// The same, started by the words `first` (such as {"unshare", "--mount"}).
+inline outcome gridfall_in(const std::vector<std::string>& first, const std::string& limits,
+                           const std::vector<std::string>& words) {
   std::string out = harness::temp_file("out"), err = harness::temp_file("err");
-  harness::child program(limited(limits, words), {}, {"DISPLAY", "WAYLAND_DISPLAY"}, out, err);
+  std::vector<std::string> argv = first;
+  for (auto& word : limited(limits, words)) argv.push_back(word);
+  harness::child program(argv, {}, {"DISPLAY", "WAYLAND_DISPLAY"}, out, err);
   auto status = program.finish();
   return {status.value_or(-1), slurp(out), slurp(err)};
+}
+
+inline outcome gridfall_limited(const std::string& limits, const std::vector<std::string>& words) {
+  return gridfall_in({}, limits, words);
 }
 
 // The same with the words of a line split at its spaces.

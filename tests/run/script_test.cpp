@@ -171,12 +171,13 @@ TEST(KeyScript, MessagesQuoteTheBadWordPlainAndShort) {
       {"at 0 key " + std::string(1000, 'z'),
        "m.txt:1: unknown key '" + std::string(40, 'z') + "'..."},
       {"\x1b]0;title\x07", "m.txt:1: unknown line '\\x1B]0;title\\x07' (expected seed, at or end)"},
-      {"at 99999999999999999999 key a",
-       "m.txt:1: the frame '99999999999999999999' is too large (a whole number, 0 or more)"},
+      {"at 99999999999999999999 key a", "m.txt:1: the frame '99999999999999999999' is too large (a "
+                                        "whole number from 0 to 2000000000)"},
       {"end 2000000001",
-       "m.txt:1: the frame '2000000001' is too large (a whole number, 0 or more)"},
+       "m.txt:1: the frame '2000000001' is too large (a whole number from 0 to 2000000000)"},
       {"seed 65536", "m.txt:1: the seed '65536' is too large (a number from 0 to 65535)"},
-      {"at -0 key a", "m.txt:1: the frame '-0' is not a whole number (a whole number, 0 or more)"},
+      {"at -0 key a",
+       "m.txt:1: the frame '-0' is not a whole number (a whole number from 0 to 2000000000)"},
       {"seed -0", "m.txt:1: the seed '-0' is not a whole number (a number from 0 to 65535)"},
       {"seed +1", "m.txt:1: the seed '+1' is not a whole number (a number from 0 to 65535)"},
       {"at 5 key a\nat 04 key b", "m.txt:2: frame '04' comes before the frame of the line above"},
@@ -190,4 +191,9 @@ TEST(KeyScript, MessagesQuoteTheBadWordPlainAndShort) {
   // A line of the longest length is read.
   std::string error;
   EXPECT_TRUE(parse_script("seed 1 #" + std::string(1016, '-'), "m.txt", error)) << error;
+  // A long name of the file shows its start and its end, plain.
+  std::string name = "/\x1b[2J" + std::string(5000, 'd') + "/k.keys";
+  EXPECT_FALSE(parse_script("seed x", name, error));
+  EXPECT_EQ(error, "/\\x1B[2J" + std::string(35, 'd') + "..." + std::string(70, 'd') +
+                       "/k.keys:1: the seed 'x' is not a whole number (a number from 0 to 65535)");
 }

@@ -2,17 +2,24 @@
 // line costs only that line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 
 #include "platform/hosts/hosts.h"
+#include "platform/hosts/window/pictures.h"
 #include "platform/hosts/window/settings.h"
 #include "platform/run/settings.h"
+#include "tests/run/program.h"
 #include "tests/support/harness.h"
 #include "tests/support/scoped_env.h"
 
@@ -208,7 +215,7 @@ TEST(Settings, TheGameStartsWhateverTheFileSays) {
     if (extra.empty()) {
       std::string file = (config / "gridfall" / "gridfall.conf").string();
       EXPECT_EQ(said, "gridfall: " + file +
-                          ":2: is not a line of the form name = value\n"
+                          ":2: 'nonsense' is not a line of the form name = value\n"
                           "gridfall: " +
                           file +
                           ":3: cpu: 'fast' is not a number (a factor from 0.01 to 1000, "
@@ -217,6 +224,146 @@ TEST(Settings, TheGameStartsWhateverTheFileSays) {
       EXPECT_EQ(said, "");
     }
   }
+}
+
+// A settings file as a careless or hostile hand leaves it: the game starts
+// at once all the same, and says what is wrong in a few plain, short lines.
+TEST(Settings, AStrangeFileCostsAFewPlainLinesAndNeverBlocksTheStart) {
+  struct file_case {
+    const char* what;
+    // Makes the settings file.
+    std::function<void(const fs::path& file)> make;
+    // The lines on stderr without "gridfall: ", {F} for the file's name.
+    std::vector<std::string> said;
+    // The configuration folder below the case's own, when it is not "config".
+    std::string config = "config";
+  };
+  auto text = [](std::string content) {
+    return [content](const fs::path& file) { std::ofstream(file, std::ios::binary) << content; };
+  };
+  // Wrong lines well past the size that is read: each line is 15 bytes, so
+  // 4369 of them are read whole.
+  std::vector<std::string> many = {
+      "the settings file '{F}' is longer than 64 KiB: the rest of it is passed over"};
+  for (int line = 1; line <= 20; ++line)
+    many.push_back("{F}:" + std::to_string(line) + ": 'colour' is not a setting");
+  many.push_back("{F}: 4349 more wrong lines, passed over");
+  std::vector<file_case> cases = {
+      {"a named pipe",
+       [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
+       {"the settings file '{F}' is a named pipe, not a file: passed over"}},
+      {"a device that never ends",
+       [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
+       {"the settings file '{F}' is a device, not a file: passed over"}},
+      {"a folder",
+       [](const fs::path& file) { fs::create_directory(file); },
+       {"the settings file '{F}' is a folder, not a file: passed over"}},
+      {"a link that leads to itself",
+       [](const fs::path& file) { fs::create_symlink(file.filename(), file); },
+       {"the settings file '{F}' cannot be read: Too many levels of symbolic links"}},
+      {"4 MB of wrong lines", text([] {
+         std::string lines;
+         for (int i = 0; i < 280'000; ++i) lines += "colour = green\n";
+         return lines;
+       }()),
+       many},
+      {"one value of 4 MB",
+       text("cpu = " + std::string(4 << 20, '7') + "\n"),
+       {"the settings file '{F}' is longer than 64 KiB: the rest of it is passed over"}},
+      {"a long value",
+       text("cpu = " + std::string(60'000, '7') + "\n"),
+       {"{F}:1: cpu: '" + std::string(40, '7') +
+        "'... is too large (a factor from 0.01 to 1000, or max)"}},
+      {"bytes that a terminal obeys",
+       text("cpu: \x1b]0;TITLE\x07\x1b[31mred\n"
+            "cpu = \x1b]0;TITLE\x07\x1b[31mred\n"
+            "\x1b[2Jwipe = 1\n" +
+            std::string("\xff\xfe\0 = yes\n", 9)),
+       {"{F}:1: 'cpu: \\x1B]0;TITLE\\x07\\x1B[31mred' is not a line of the form name = value",
+        "{F}:2: cpu: '\\x1B]0;TITLE\\x07\\x1B[31mred' is not a number (a factor from 0.01 to "
+        "1000, or max)",
+        "{F}:3: '\\x1B[2Jwipe' is not a setting", "{F}:4: '\\xFF\\xFE\\x00' is not a setting"}},
+      {"a configuration folder whose name holds such bytes",
+       text("cpu\n"),
+       {"{F}:1: 'cpu' is not a line of the form name = value"},
+       "config\x1b[2J\x07"},
+  };
+  if (::geteuid() != 0) {
+    cases.push_back({"a file that may not be read",
+                     [](const fs::path& file) {
+                       std::ofstream(file) << "cpu = 2\n";
+                       fs::permissions(file, fs::perms::none);
+                     },
+                     {"the settings file '{F}' cannot be read: Permission denied"}});
+  }
+  std::string keys = harness::temp_file("keys.txt");
+  std::ofstream(keys) << "at 0 key space\nat 0 key 2\nend 5\n";
+  for (const auto& c : cases) {
+    fs::path config = fresh_folder("strange") / c.config,
+             file = config / "gridfall" / "gridfall.conf";
+    fs::create_directories(file.parent_path());
+    c.make(file);
+    auto r = program::gridfall({"--host", "headless", "--replay", keys},
+                               {"XDG_CONFIG_HOME=" + config.string()});
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    std::string shown = file.string();
+    for (auto at = shown.find("\x1b"); at != std::string::npos; at = shown.find("\x1b"))
+      shown.replace(at, 1, "\\x1B");
+    for (auto at = shown.find("\x07"); at != std::string::npos; at = shown.find("\x07"))
+      shown.replace(at, 1, "\\x07");
+    std::string said;
+    for (auto line : c.said) {
+      for (auto at = line.find("{F}"); at != std::string::npos; at = line.find("{F}"))
+        line.replace(at, 3, shown);
+      said += "gridfall: " + line + "\n";
+    }
+    EXPECT_EQ(r.err, said) << c.what;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) {
+      program::expect_one_plain_line(line + "\n", c.what);
+      EXPECT_LT(line.size(), 300u) << c.what;
+    }
+  }
+}
+
+// F12 reads user-dirs.dirs for the pictures folder: a named pipe there is
+// passed over with a line, and the picture goes to the current folder.
+TEST(Settings, AUserDirsFileThatIsNotAFileIsPassedOverWithALine) {
+  fs::path config = fresh_folder("user-dirs"), file = config / "user-dirs.dirs";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+  scoped_env home("HOME", config.string());
+  scoped_env config_env("XDG_CONFIG_HOME", config.string());
+  scoped_env pictures("XDG_PICTURES_DIR", std::nullopt);
+  testing::internal::CaptureStderr();
+  auto found = std::async(std::launch::async, platform::screenshot_folder);
+  bool ended = found.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!ended) {
+    // A writer that comes and goes lets a blocked reader go on.
+    int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  EXPECT_EQ(found.get(), fs::path());
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(ended) << "the pictures folder waited on the pipe";
+  EXPECT_EQ(said, "gridfall: '" + file.string() + "' is a named pipe, not a file: passed over\n");
+}
+
+// A name of the file too long for a line is cut, its end kept.
+TEST(Settings, ALongNameOfTheFileIsCutKeepingItsEnd) {
+  fs::path config = fresh_folder("long") / std::string(200, 'c') / "\x1b[2J";
+  fs::path file = config / "gridfall" / "gridfall.conf";
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << "fullscreen\n";
+  table read;
+  std::vector<std::string> faults;
+  platform::read_settings(file, read.rows, faults);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_TRUE(faults[0].ends_with(
+      std::string(20, 'c') +
+      "/\\x1B[2J/gridfall/gridfall.conf:1: 'fullscreen' is not a line of the form name = value"))
+      << faults[0];
+  EXPECT_NE(faults[0].find("..."), std::string::npos) << faults[0];
+  EXPECT_LT(faults[0].size(), 250u) << faults[0];
 }
 
 TEST(Settings, VersionPrintsTheProjectsVersion) {

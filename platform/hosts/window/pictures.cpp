@@ -1,13 +1,23 @@
 #include "platform/hosts/window/pictures.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/run/quote.h"
 #include "platform/run/settings.h"
 
 namespace platform {
+
+namespace {
+
+// xdg-user-dirs writes a few hundred bytes; a file larger than this is read
+// this far.
+constexpr std::size_t user_dirs_limit = 64 << 10;
+
+} // namespace
 
 std::filesystem::path screenshot_folder() {
   std::optional<std::filesystem::path> pictures;
@@ -15,9 +25,17 @@ std::filesystem::path screenshot_folder() {
   // user-dirs.dirs holds shell assignments: XDG_PICTURES_DIR="$HOME/Pictures"
   // or an absolute path; the last one counts.
   if (auto folder = config_folder()) {
-    std::ifstream in(*folder / "user-dirs.dirs");
-    for (std::string text; std::getline(in, text);) {
-      std::string_view line = trim_blanks(text);
+    auto file = *folder / "user-dirs.dirs";
+    auto read = read_config_file(file, user_dirs_limit);
+    if (!read.fault.empty())
+      std::fprintf(stderr, "gridfall: %s %s\n", quoted_file(file.string()).c_str(),
+                   read.fault.c_str());
+    std::string_view text = read.text;
+    if (read.cut) text = text.substr(0, text.rfind('\n') + 1);
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t stop = std::min(text.find('\n', start), text.size());
+      std::string_view line = trim_blanks(text.substr(start, stop - start));
+      start = stop + 1;
       constexpr std::string_view name = "XDG_PICTURES_DIR=";
       if (!line.starts_with(name)) continue;
       std::string_view value = line.substr(name.size());

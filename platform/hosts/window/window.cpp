@@ -32,6 +32,7 @@
 #include "platform/pc/stop.h"
 #include "platform/pc/video.h"
 #include "platform/run/png.h"
+#include "platform/run/quote.h"
 #include "platform/run/settings.h"
 #include "platform/run/signals.h"
 #include "platform/run/whole_file.h"
@@ -294,10 +295,11 @@ private:
       if (written != new_file::taken) break;
     }
     if (written == new_file::written) {
-      std::fprintf(stderr, "gridfall: saved %s\n", name.c_str());
+      std::fprintf(stderr, "gridfall: saved %s\n", quoted_file(name).c_str());
       note("saved " + name);
     } else {
-      std::fprintf(stderr, "gridfall: cannot write %s: %s\n", name.c_str(), why.c_str());
+      std::fprintf(stderr, "gridfall: cannot write %s: %s\n", quoted_file(name).c_str(),
+                   why.c_str());
       note("cannot write " + name);
     }
   }
@@ -340,6 +342,7 @@ private:
     window_ = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
+    x11_unwatch();
   }
 
   SDL_Window* window_;

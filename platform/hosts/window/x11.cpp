@@ -3,6 +3,10 @@
 #include <SDL_syswm.h>
 
 #include <csignal>
+#include <cstdio>
+
+#include "platform/run/run.h"
+#include "platform/run/signals.h"
 
 namespace platform {
 
@@ -31,6 +35,14 @@ extern "C" int on_io_error(Display*) {
 }
 extern "C" void on_io_error_exit(Display*, void*) {
   lost = 1;
+  // Cut after a stop signal, as the server did not answer: SDL's calls on a
+  // broken connection are not safe to go back into, so the run ends here,
+  // inside the call, its outputs ended and nothing else asked of the display.
+  if (cut_for_stall()) {
+    std::fputs("gridfall: the display did not answer: the run ends without closing the window\n",
+               stderr);
+    end_run_now(128 + stop_signal());
+  }
 }
 
 // An error that a question of ours may meet (a window that has gone): not a
@@ -47,6 +59,14 @@ void x11_watch(SDL_Window* window) {
   if (!display) return;
   XSetIOErrorHandler(on_io_error);
   XSetIOErrorExitHandler(display, on_io_error_exit, nullptr);
+  // A stalled server keeps Xlib in poll() whatever signal comes; shutting
+  // the connection down ends that wait as a broken one, through the handlers
+  // above.
+  cut_when_stalled(ConnectionNumber(display));
+}
+
+void x11_unwatch() {
+  cut_when_stalled(-1);
 }
 
 bool x11_lost() {
@@ -102,6 +122,7 @@ bool x11_window_size(SDL_Window* window, int& width, int& height) {
 #else
 
 void x11_watch(SDL_Window*) {}
+void x11_unwatch() {}
 bool x11_lost() {
   return false;
 }

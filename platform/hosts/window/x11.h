@@ -9,7 +9,12 @@ namespace platform {
 // Watches the window's connection to the X server: when the server goes away,
 // Xlib tells us instead of ending the program (and leaving it in SDL's
 // teardown, which would wait for ever for the dead server's answer).
+// The connection is also the one that a stop signal cuts when the server
+// stops answering (platform/run/signals.h).
 void x11_watch(SDL_Window* window);
+
+// The window is gone: its connection is watched no more.
+void x11_unwatch();
 
 // The connection to the X server is lost: nothing more may be asked of SDL's
 // video, not even to close the window.

@@ -1,0 +1,65 @@
+// An X server of a test's own (Xvfb, on a display number that it finds free
+// itself, keeping its screen in a file in the test's folder), and the check
+// that the programs a test needs are there.
+#pragma once
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child.h"
+
+namespace window_test {
+
+inline bool on_path(const std::string& program) {
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  std::stringstream folders(path);
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+struct x_server {
+  std::string display, screen_file;
+  std::unique_ptr<harness::child> server;
+
+  explicit x_server(const std::string& folder) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    server = std::make_unique<harness::child>(std::vector<std::string>{
+        "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen",
+        "0", "1280x1024x24", "-fbdir", folder});
+    close(fds[1]);
+    std::string number;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char c;
+      if (read(fds[0], &c, 1) != 1) break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) return;
+    display = ":" + number.substr(0, number.find('\n'));
+    screen_file = folder + "/Xvfb_screen0";
+  }
+  ~x_server() {
+    if (server && server->running()) {
+      // A server that a test stopped goes on, to end.
+      kill(server->pid, SIGCONT);
+      kill(server->pid, SIGTERM);
+      server->finish();
+    }
+  }
+};
+
+} // namespace window_test

@@ -14,7 +14,8 @@
 
 #include "game/loop.h"
 #include "platform/hosts/hosts.h"
-#include "platform/hosts/terminal/picture.h"
+#include "platform/hosts/terminal/layout.h"
+#include "platform/hosts/terminal/painter.h"
 #include "platform/pc/video.h"
 #include "platform/run/run.h"
 
@@ -76,14 +77,29 @@ struct terminal_case {
   terminal_size size;
 };
 
-// 0: symbols, 24-bit colour, 200 x 60; 1: symbols, 256 colours, 80 x 24;
-// 2: kitty and 3: sixel, 200 x 60 cells of 10 x 20 pixels.
+// 0: sextants in 24-bit colour at 200 x 60; 1: quadrants in 256 colours at
+// 80 x 24; 2: half blocks at 80 x 25 (the Linux console); kitty at 3: 200 x 60
+// and 4: 80 x 24, sixel at 5: 200 x 60 and 6: 80 x 24, in cells of 10 x 20
+// pixels.
 const terminal_case cases[] = {
-    {{graphics::symbols, true, true}, {200, 60}},
-    {{graphics::symbols, false, true}, {80, 24}},
-    {{graphics::kitty, true, true}, {200, 60, 2000, 1200}},
-    {{graphics::sixel, true, true}, {200, 60, 2000, 1200}},
+    {{graphics::symbols, true, symbol_set::sextants}, {200, 60}},
+    {{graphics::symbols, false, symbol_set::quadrants}, {80, 24}},
+    {{graphics::symbols, false, symbol_set::halves}, {80, 25}},
+    {{graphics::kitty, true}, {200, 60, 2000, 1200}},
+    {{graphics::kitty, true}, {80, 24, 800, 480}},
+    {{graphics::sixel, true}, {200, 60, 2000, 1200}},
+    {{graphics::sixel, true}, {80, 24, 800, 480}},
 };
+
+// In play at speed 2 the game draws a frame a refresh, 60 a second.
+constexpr double refreshes_per_second = 60;
+
+void count(benchmark::State& state, std::size_t bytes) {
+  state.counters["bytes_per_refresh"] =
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  state.counters["bytes_per_second"] = benchmark::Counter(
+      static_cast<double>(bytes) * refreshes_per_second, benchmark::Counter::kAvgIterations);
+}
 
 // Each picture after the one before, there and back again.
 void changed_pictures(benchmark::State& state, const std::vector<picture>& scene) {
@@ -102,8 +118,7 @@ void changed_pictures(benchmark::State& state, const std::vector<picture>& scene
     at = next;
     if (at == 0 || at + 1 == scene.size()) step = -step;
   }
-  state.counters["bytes_per_refresh"] =
-      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  count(state, bytes);
 }
 
 // The baseline: the whole picture, as after a resize.
@@ -119,8 +134,7 @@ void whole_picture(benchmark::State& state, const std::vector<picture>& scene) {
     bytes += out.size();
     at = (at + 1) % scene.size();
   }
-  state.counters["bytes_per_refresh"] =
-      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  count(state, bytes);
 }
 
 void standing_changed(benchmark::State& state) {
@@ -138,7 +152,7 @@ void play_whole(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(standing_changed)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(play_changed)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(standing_whole)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(play_whole)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(standing_changed)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(play_changed)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(standing_whole)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(play_whole)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);

@@ -40,6 +40,7 @@ struct options {
   bool no_config = false;    // neither read nor save the settings file
   bool version = false;      // print the version and stop
   std::string term_graphics; // the terminal's graphics by --term-graphics; empty: its best
+  std::string term_symbols;  // the terminal's symbols by --term-symbols; empty: what it draws
 };
 
 struct option_row {

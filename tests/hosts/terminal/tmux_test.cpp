@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/terminal/picture.h"
+#include "platform/hosts/terminal/capabilities.h"
+#include "platform/hosts/terminal/layout.h"
 #include "tests/hosts/terminal/screen.h"
 #include "tests/hosts/window/support.h"
 #include "tests/support/harness.h"
@@ -77,7 +78,8 @@ protected:
     socket_ = folder_ + "/socket" + std::to_string(++servers_);
     cols_ = cols;
     rows_ = rows;
-    caps_ = {graphics::symbols, truecolor, true};
+    // What draws tmux's symbols is not known: quadrants.
+    caps_ = {graphics::symbols, truecolor, platform::term::symbol_set::quadrants};
     std::string script = folder_ + "/run.sh";
     std::ofstream out(script);
     out << "cd '" << folder_ << "'\nstty -g > before\n"

@@ -42,6 +42,11 @@ std::bitset<screen_height> painter::paint(const std::uint8_t* picture,
   return mode_->paint(codes_, changed, out, limit);
 }
 
+std::chrono::nanoseconds least_picture_interval(graphics mode) {
+  return mode == graphics::sixel ? std::chrono::nanoseconds(1'000'000'000 / 30)
+                                 : std::chrono::nanoseconds(0);
+}
+
 std::string_view leaving_sequence(graphics mode) {
   return mode == graphics::kitty ? "\033_Ga=d,d=A,q=2\033\\" : "";
 }

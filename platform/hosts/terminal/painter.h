@@ -7,6 +7,7 @@
 #pragma once
 
 #include <bitset>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -49,6 +50,13 @@ private:
   std::uint8_t codes_[screen_height][screen_width];
   std::unique_ptr<mode> mode_;
 };
+
+// The least time from one picture to the next: a sixel image costs the
+// terminal far more to read than the same change in symbols or in kitty's
+// compressed images (its every band and colour a line of its own), so sixel
+// pictures go at most 30 times a second, the others as often as the display
+// refreshes.
+std::chrono::nanoseconds least_picture_interval(graphics mode);
 
 // Sent before the terminal is given back: takes away whatever the mode left
 // on the screen that text does not cover (kitty's images).

@@ -211,15 +211,26 @@ private:
     out.append(buffer, static_cast<std::size_t>(end - buffer));
   }
 
+  // Sets the colours that differ from those set.
   void colours(std::string& out, int fg, int bg) {
-    if (fg == fg_ && bg == bg_) return;
-    if (caps_.truecolor) {
-      auto c = [](int packed, int shift) { return static_cast<guint8>(packed >> shift & 0xFF); };
-      emit(out, chafa_term_info_emit_set_color_fgbg_direct, c(fg, 16), c(fg, 8), c(fg, 0),
-           c(bg, 16), c(bg, 8), c(bg, 0));
-    } else {
-      emit(out, chafa_term_info_emit_set_color_fgbg_256, static_cast<guint8>(fg),
-           static_cast<guint8>(bg));
+    auto c = [](int packed, int shift) { return static_cast<guint8>(packed >> shift & 0xFF); };
+    auto index = [](int colour) { return static_cast<guint8>(colour); };
+    if (fg != fg_ && bg != bg_) {
+      if (caps_.truecolor)
+        emit(out, chafa_term_info_emit_set_color_fgbg_direct, c(fg, 16), c(fg, 8), c(fg, 0),
+             c(bg, 16), c(bg, 8), c(bg, 0));
+      else
+        emit(out, chafa_term_info_emit_set_color_fgbg_256, index(fg), index(bg));
+    } else if (fg != fg_) {
+      if (caps_.truecolor)
+        emit(out, chafa_term_info_emit_set_color_fg_direct, c(fg, 16), c(fg, 8), c(fg, 0));
+      else
+        emit(out, chafa_term_info_emit_set_color_fg_256, index(fg));
+    } else if (bg != bg_) {
+      if (caps_.truecolor)
+        emit(out, chafa_term_info_emit_set_color_bg_direct, c(bg, 16), c(bg, 8), c(bg, 0));
+      else
+        emit(out, chafa_term_info_emit_set_color_bg_256, index(bg));
     }
     fg_ = fg;
     bg_ = bg;

@@ -49,12 +49,13 @@ constexpr int interrupted = 128 + SIGINT;
 // A terminal that has gone away ends it as SIGHUP would.
 constexpr int hung_up = 128 + SIGHUP;
 // The most of the pictures that the terminal may have to read at any time,
-// as the time it takes to read them; how long the first answer may take
-// (the first picture is the largest); and how long an answer may take
-// before it is taken for lost.
-constexpr auto in_flight = std::chrono::milliseconds(500);
+// as the time it takes to read them; how long the first answer may take;
+// how long an answer may take before it is taken for lost; and the most
+// that a picture may be before the terminal's speed is known.
+constexpr auto in_flight = std::chrono::milliseconds(250);
 constexpr auto first_answer_wait = std::chrono::seconds(2);
 constexpr auto lost_answer = std::chrono::seconds(10);
+constexpr std::size_t first_pictures = 8192;
 
 std::vector<std::string> environment() {
   std::vector<std::string> entries;
@@ -239,10 +240,11 @@ private:
       asked_.push_back({out_.size(), now});
       asked_bytes_ += out_.size();
     }
-    // A picture that takes long to make (a sixel image) holds the game up:
-    // the next one waits three times as long, so that the game keeps its
-    // pace and the terminal gets fewer pictures.
-    next_picture_ = now + 3 * (clock::now() - now);
+    // A picture that takes long to make holds the game up: the next one
+    // waits three times as long, so that the game keeps its pace and the
+    // terminal gets fewer pictures.
+    next_picture_ = now + std::max<clock::duration>(3 * (clock::now() - now),
+                                                    least_picture_interval(caps_.mode));
     flush();
   }
 
@@ -266,10 +268,13 @@ private:
            static_cast<double>(asked_bytes_) < rate_ * seconds(in_flight);
   }
 
-  // The most that a picture may be: what the terminal reads in half a
-  // second, less what it has not read yet.
+  // The most that a picture may be: what the terminal reads in the time
+  // allowed in flight, less what it has not read yet; before it has
+  // answered once (its speed not known), a few kilobytes, the rest in the
+  // next pictures.
   std::size_t picture_limit() const {
-    if (rate_ <= 0) return std::numeric_limits<std::size_t>::max();
+    if (silent_) return std::numeric_limits<std::size_t>::max();
+    if (rate_ <= 0) return first_pictures;
     double room = rate_ * seconds(in_flight) - static_cast<double>(asked_bytes_);
     return static_cast<std::size_t>(std::max(room, 1024.0));
   }

@@ -20,6 +20,7 @@
 #include "platform/hosts/terminal/layout.h"
 #include "platform/pc/palette.h"
 #include "platform/pc/video.h"
+#include "tests/hosts/window/support.h"
 
 namespace terminal_test {
 
@@ -249,6 +250,22 @@ inline int differences(const dot_picture& shown, const dot_picture& wanted, bool
     }
   }
   return wrong + (shown.size() == wanted.size() ? 0 : 1);
+}
+
+// A PNG shot as a picture in the video memory's layout.
+inline std::optional<std::vector<std::uint8_t>> shot_picture(const std::string& file) {
+  auto png = window_test::read_png(file);
+  if (!png || png->width != 320 || png->height != 200) return std::nullopt;
+  std::vector<std::uint8_t> picture(platform::video_size, 0);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      int code = 0;
+      while (code < 4 && platform::cga_rgb(code) != png->at(x, y)) ++code;
+      if (code == 4) return std::nullopt;
+      picture[platform::video_offset(x, y)] |= static_cast<std::uint8_t>(code << (2 * (3 - x % 4)));
+    }
+  }
+  return picture;
 }
 
 } // namespace terminal_test

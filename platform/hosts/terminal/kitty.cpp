@@ -104,13 +104,17 @@ private:
   }
 
   // A command with its data in base 64, in as many pieces as it takes.
+  // The pieces after the first say only that more is coming, and quietly;
+  // those of a frame's edit say that they edit the first frame too (kitty
+  // takes a piece that does not for one of an image, or of a new frame).
   static void command(std::string& out, const std::string& keys, const std::string& data) {
     gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(data.data()), data.size());
     std::string_view encoded(text);
+    std::string again = keys.starts_with("a=f") ? "a=f,r=1,q=2," : "q=2,";
     for (std::size_t at = 0; at == 0 || at < encoded.size(); at += chunk) {
       bool more = at + chunk < encoded.size();
       out += "\033_G";
-      if (at == 0) out += keys + ",";
+      out += at == 0 ? keys + "," : again;
       out += more ? "m=1;" : "m=0;";
       out += encoded.substr(at, chunk);
       out += "\033\\";

@@ -466,6 +466,16 @@ TEST(TerminalPicture, KittyAndSixelShowEveryPixelOfThePcAsLargeAsEveryOther) {
     std::string none;
     paint.paint(next.data(), rows_changed(next, next), none);
     EXPECT_EQ(none, "") << what;
+    // A large change, whose data comes in many pieces.
+    auto noise = test_picture(4);
+    std::mt19937 random(5);
+    for (auto& byte : noise) byte = static_cast<std::uint8_t>(random());
+    std::string large;
+    paint.paint(noise.data(), rows_changed(next, noise), large);
+    screen.feed(large);
+    decode(noise, codes);
+    EXPECT_EQ(terminal_test::wrong_pixels(screen, l, codes), 0) << what;
+    EXPECT_GT(large.size(), 8192u) << what;
   }
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/hosts/terminal/layout.h"
 #include "platform/pc/palette.h"
+#include "platform/pc/video.h"
 
 namespace terminal_test {
 
@@ -126,7 +127,13 @@ struct pixel_screen {
     std::string_view control = body.substr(0, semi);
     std::string_view payload = semi == std::string_view::npos ? "" : body.substr(semi + 1);
     auto keys = keys_of(control);
-    if (chunks.empty() && first_keys.empty()) first_keys = std::string(control);
+    if (chunks.empty() && first_keys.empty()) {
+      first_keys = std::string(control);
+    } else if (keys_of(first_keys)["a"] == 'f') {
+      // Kitty takes a piece that does not say that it edits the frame for a
+      // piece of an image, or of a new frame.
+      EXPECT_TRUE(keys["a"] == 'f' && keys["r"] == 1) << "a frame's data in pieces: " << control;
+    }
     chunks += payload;
     if (keys.count("m") && keys["m"] == 1) return;
     auto first = keys_of(first_keys);

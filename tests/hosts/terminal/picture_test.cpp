@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -206,20 +207,23 @@ TEST(TerminalPicture, EveryCellOfTwoColoursIsDrawnExactlyAndNoneInOtherColours) 
   }
 }
 
-// The dots of the layout whose pixels of the PC include one of `pixels`.
-std::vector<std::pair<int, int>> dots_over(const layout& l,
-                                           const std::vector<std::pair<int, int>>& pixels) {
-  std::vector<std::pair<int, int>> found;
+// The dots of the layout whose pixels of the PC include one of `pixels`
+// (with fewer dots than pixels, as in symbols at 80 x 24).
+std::set<std::pair<int, int>> dots_over(const layout& l,
+                                        const std::vector<std::pair<int, int>>& pixels) {
+  std::set<std::pair<int, int>> found;
   const auto& p = l.picture;
-  for (int dy = 0; dy < p.h; ++dy) {
-    auto [r0, r1] = rows_under(p, dy);
-    for (int dx = 0; dx < p.w; ++dx) {
-      int c0 = dx * screen_width / p.w, c1 = std::max(c0 + 1, (dx + 1) * screen_width / p.w);
-      for (auto [x, y] : pixels) {
-        if (x >= c0 && x < c1 && y >= r0 && y < r1) {
-          found.emplace_back(dx, dy);
-          break;
-        }
+  auto cols_under = [&](int dx) {
+    int c0 = dx * screen_width / p.w;
+    return std::pair{c0, std::max(c0 + 1, (dx + 1) * screen_width / p.w)};
+  };
+  for (auto [x, y] : pixels) {
+    int dx = x * p.w / screen_width, dy = y * p.h / screen_height;
+    for (int i = std::max(0, dx - 1); i <= std::min(p.w - 1, dx + 1); ++i) {
+      for (int j = std::max(0, dy - 1); j <= std::min(p.h - 1, dy + 1); ++j) {
+        auto [c0, c1] = cols_under(i);
+        auto [r0, r1] = rows_under(p, j);
+        if (x >= c0 && x < c1 && y >= r0 && y < r1) found.insert({i, j});
       }
     }
   }

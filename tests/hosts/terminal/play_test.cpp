@@ -237,10 +237,11 @@ TEST(TerminalPlay, AGameIsPlayedOnTheLinuxConsolesEightyByTwentyFiveInHalfBlocks
 }
 
 TEST(TerminalPlay, TheCubesOutlineIsAClosedSquareOnAnEightyByTwentyFourTerminal) {
-  for (const auto& [env, caps] : std::vector<std::pair<std::string, capabilities>>{
+  for (const auto& [env, set_caps] : std::vector<std::pair<std::string, capabilities>>{
            {"TERM=xterm-256color", {graphics::symbols, false, symbol_set::quadrants}},
            {"TERM=xterm-kitty", {graphics::symbols, false, symbol_set::sextants}},
            {"TERM=linux", {graphics::symbols, false, symbol_set::halves}}}) {
+    const capabilities caps = set_caps;
     std::string f = folder();
     pty_game game({80,
                    24,
@@ -304,10 +305,8 @@ TEST(TerminalPlay, APictureWaitsForTheTerminalsAnswerToTheOneBefore) {
   game.answering(false);
   std::size_t from = lines(f + "/t.jsonl");
   ASSERT_TRUE(harness::eventually([&] { return lines(f + "/t.jsonl") >= from + 60; }, 20s));
-  auto [bytes, requests, answered] = game.look([](const terminal_seen& s) {
-    return std::tuple{s.bytes, s.requests, s.answered};
-  });
-  EXPECT_LE(requests - answered, 31);
+  std::size_t bytes = game.look([](const terminal_seen& s) { return s.bytes; });
+  EXPECT_LE(game.look([](const terminal_seen& s) { return s.requests - s.answered; }), 31);
   ASSERT_TRUE(harness::eventually([&] { return lines(f + "/t.jsonl") >= from + 120; }, 20s));
   EXPECT_EQ(game.look([](const terminal_seen& s) { return s.bytes; }), bytes)
       << "pictures went on without answers";

@@ -179,22 +179,32 @@ void play_whole(benchmark::State& state) {
 using steady = std::chrono::steady_clock;
 
 // The game of this program (or GRIDFALL_RELAY_EXE) on a new pseudo-terminal
-// of `cols` x `rows` in the terminal host, in 24-bit colour symbols.
-pid_t start_game(int& master, int cols, int rows) {
-  winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
+// of 200 x 60 cells in the terminal host: in 24-bit colour symbols (mode 0),
+// or, in cells of 10 x 20 pixels, with kitty's graphics (1) or sixel (2).
+pid_t start_game(int& master, int mode) {
+  winsize size{60, 200, 0, 0};
+  if (mode > 0) {
+    size.ws_xpixel = 2000;
+    size.ws_ypixel = 1200;
+  }
   pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid != 0) return pid;
-  setenv("TERM", "xterm-256color", 1);
+  setenv("TERM", mode == 1 ? "xterm-kitty" : mode == 2 ? "foot" : "xterm-256color", 1);
   setenv("COLORTERM", "truecolor", 1);
   unsetenv("TMUX");
-  std::vector<std::string> words = {"gridfall", "--host", "terminal", "--term-symbols", "sextants"};
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> words = {"gridfall", "--host", "terminal"};
+  // Another build, as it is (whose xterm gets sextants as this one's does not).
   if (const char* other = std::getenv("GRIDFALL_RELAY_EXE")) {
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
     execv(other, argv.data());
     _exit(127);
   }
+  words.insert(words.end(), {"--term-symbols", "sextants"});
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
   _exit(platform::run(static_cast<int>(argv.size()) - 1, argv.data(), gridfall,
                       platform::host_kinds()));
 }
@@ -211,14 +221,18 @@ double written_by(pid_t pid) {
 }
 
 // The far end of the link: reads what came (at most `room` bytes), answers
-// the status requests in it, and counts the symbols drawn in the top rows
-// (the closing screen's first line) once `watching`.
+// the status requests in it, and once `watching` looks for the closing
+// screen: the symbols drawn in the top rows (its first line), or, with
+// images, a picture more than twice as large as any before (all of the
+// screen changes).
 struct far_end {
   int master;
   double read = 0;
   std::string pending;
   int row = 0, top_symbols = 0;
-  bool watching = false;
+  bool watching = false, big_picture = false;
+  bool in_play = false;
+  std::size_t picture = 0, largest = 0;
 
   std::size_t read_some(std::size_t room) {
     char buffer[65536];
@@ -241,22 +255,30 @@ struct far_end {
       }
       if (end >= pending.size()) break;
       std::string_view sequence(pending.data() + at, end + 1 - at);
-      if (sequence == "\033[5n") (void)!::write(master, "\033[0n", 4);
+      if (sequence == "\033[5n") {
+        (void)!::write(master, "\033[0n", 4);
+        picture += at;
+        if (watching && picture > 2 * largest) big_picture = true;
+        if (in_play && !watching) largest = std::max(largest, picture);
+        picture = -at;
+      }
       if (sequence.back() == 'H') row = std::atoi(sequence.data() + 2) - 1;
       at = end + 1;
     }
+    picture += at;
     pending.erase(0, at);
     return static_cast<std::size_t>(n);
   }
 };
 
 // The game at speed 2 played for five seconds behind a link of range(0)
-// bytes a second (0: none), then Esc.
+// bytes a second (0: none) in mode range(1), then Esc.
 void slow_link(benchmark::State& state) {
   double rate = static_cast<double>(state.range(0));
+  int mode = static_cast<int>(state.range(1));
   for (auto _ : state) {
     int master = -1;
-    pid_t game = start_game(master, 200, 60);
+    pid_t game = start_game(master, mode);
     far_end terminal{master, 0, {}};
     auto start = steady::now(), last = start;
     double allowance = 0;
@@ -290,6 +312,7 @@ void slow_link(benchmark::State& state) {
       // the far end (the pseudo-terminal's own count stops at its first
       // buffer's 4 KB).
       if (seconds > 3.0 && esc_at == steady::time_point{}) {
+        terminal.in_play = true;
         double waiting = written_by(game) - terminal.read;
         unread_sum += waiting;
         unread_max = std::max(unread_max, waiting);
@@ -300,7 +323,8 @@ void slow_link(benchmark::State& state) {
         esc_at = now;
         terminal.watching = true;
       }
-      if (terminal.watching && terminal.top_symbols > 100 && shown_at == steady::time_point{}) {
+      bool shown = mode == 0 ? terminal.top_symbols > 100 : terminal.big_picture;
+      if (terminal.watching && shown && shown_at == steady::time_point{}) {
         shown_at = now;
         type("x");
       }
@@ -319,7 +343,13 @@ void slow_link(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(slow_link)->Arg(20000)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(slow_link)
+    ->Args({20000, 0})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(standing_changed)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 BENCHMARK(play_changed)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 BENCHMARK(standing_whole)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);

@@ -2,10 +2,20 @@
 // clock: at every sync point the host sleeps until the real clock has caught
 // up, reading the terminal meanwhile, so that keys go into the keyboard
 // buffer the moment they come. The display refreshes as a CRT does
-// (platform/hosts/shared/refresh.h), at most 60 times a second; a refresh is
-// sent only when the terminal has taken all of the last one, so a slow
-// terminal or link gets fewer pictures, never a backlog, and the keys stay
-// quick.
+// (platform/hosts/shared/refresh.h), at most 60 times a second.
+//
+// The pictures are paced by the terminal's own answers: each ends with a
+// status request, which the terminal answers once it has read everything
+// before it, over however slow a link. A picture goes out only while what
+// the terminal has not answered for is under a quarter of a second old and
+// under what it reads in a quarter of a second (its speed measured from the
+// answers), and a picture is cut to that size; so a slow terminal or link
+// gets fewer pictures, never a backlog, and a key's effect is on its way
+// within that time.
+//
+// Input is read a byte at a time, and only while the game's buffer is empty
+// (or an answer is awaited): what is typed after the key that ends the game
+// stays for the shell.
 #include "platform/hosts/terminal/terminal.h"
 
 #include <poll.h>

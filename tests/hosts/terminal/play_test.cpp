@@ -103,6 +103,12 @@ TEST(TerminalPlay, EachKindOfTerminalGetsTheSymbolsItDraws) {
       {{"TERM=xterm-kitty"}, {"--term-symbols", "halves"}, symbol_set::halves},
       {{"TERM=linux"}, {"--term-symbols", "quadrants"}, symbol_set::quadrants},
   };
+  // A set of no name is refused.
+  std::string err = harness::temp_file("symbols.err");
+  harness::child wrong({GRIDFALL_EXE, "--host", "terminal", "--term-symbols", "braille"}, {}, {},
+                       "/dev/null", err);
+  EXPECT_EQ(wrong.finish(), 2);
+  EXPECT_NE(slurp(err).find("--term-symbols"), std::string::npos) << slurp(err);
   for (const auto& k : kinds) {
     std::string what = k.env[0] + (k.args.empty() ? "" : " " + k.args[1]);
     std::vector<std::string> args = {"--host", "terminal"};

@@ -42,7 +42,8 @@ option_row flag_row(std::string name, std::string help, bool& flag, bool value =
                     std::string setting = {});
 
 // An option whose value is one of `choices` by name, kept as a `T` (a host's
-// enum); a wrong one "is not WHAT (NAME|NAME)".
+// enum); a wrong one "is not WHAT (NAME|NAME)". With a `setting`, the value
+// is remembered too, by its name, and left out while it is none of them.
 template <typename T>
 struct choice {
   std::string_view name;
@@ -50,7 +51,7 @@ struct choice {
 };
 template <typename T>
 option_row choice_row(std::string name, std::string help, std::string what, T& slot,
-                      std::vector<choice<T>> choices) {
+                      std::vector<choice<T>> choices, std::string setting = {}) {
   std::string names;
   for (const auto& c : choices) names += (names.empty() ? "" : "|") + std::string(c.name);
   auto set = [&slot, choices,
@@ -62,7 +63,16 @@ option_row choice_row(std::string name, std::string help, std::string what, T& s
     }
     return wrong;
   };
-  return {std::move(name), names, std::move(help), set};
+  option_row row{std::move(name), names, std::move(help), set};
+  if (setting.empty()) return row;
+  row.setting = std::move(setting);
+  row.save = [&slot, choices]() -> std::optional<std::string> {
+    for (const auto& c : choices) {
+      if (c.value == slot) return std::string(c.name);
+    }
+    return std::nullopt;
+  };
+  return row;
 }
 
 // The run's own options; the hosts keep theirs.

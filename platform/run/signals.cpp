@@ -1,5 +1,6 @@
 #include "platform/run/signals.h"
 
+#include <atomic>
 #include <csignal>
 #include <ctime>
 #include <iterator>
@@ -16,19 +17,19 @@ struct sigaction previous[std::size(stop_signals)];
 volatile std::sig_atomic_t caught = 0;
 
 // The connection to cut, and whether it was cut. The first stop signal
-// starts a timer, whose SIGALRM cuts it stall_grace later.
-volatile std::sig_atomic_t stall_fd = -1;
-volatile std::sig_atomic_t cut = 0;
+// starts a timer, which cuts it stall_grace later from a thread of its own,
+// so that no signal of the program's is taken for it.
+std::atomic<int> stall_fd = -1;
+std::atomic<bool> cut = false;
 #ifndef __EMSCRIPTEN__
 timer_t stall_timer;
 volatile std::sig_atomic_t timer_made = 0, timer_armed = 0;
-struct sigaction previous_alarm;
 
-extern "C" void on_stall_timer(int) {
+void on_stall_timer(sigval) {
   int fd = stall_fd;
   if (fd < 0 || caught == 0) return;
   // Known before the wait that the cut ends can look.
-  cut = 1;
+  cut = true;
   ::shutdown(fd, SHUT_RDWR);
 }
 #endif
@@ -50,18 +51,16 @@ extern "C" void on_stop_signal(int number) {
 
 void catch_stop_signals() {
   caught = 0;
-  cut = 0;
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
+  cut = false;
 #ifndef __EMSCRIPTEN__
-  action.sa_handler = on_stall_timer;
-  sigaction(SIGALRM, &action, &previous_alarm);
   sigevent event{};
-  event.sigev_notify = SIGEV_SIGNAL;
-  event.sigev_signo = SIGALRM;
+  event.sigev_notify = SIGEV_THREAD;
+  event.sigev_notify_function = on_stall_timer;
   timer_armed = 0;
   timer_made = timer_create(CLOCK_MONOTONIC, &event, &stall_timer) == 0 ? 1 : 0;
 #endif
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
   action.sa_handler = on_stop_signal;
   for (std::size_t i = 0; i < std::size(stop_signals); ++i)
     sigaction(stop_signals[i], &action, &previous[i]);
@@ -74,13 +73,6 @@ void release_stop_signals() {
 #ifndef __EMSCRIPTEN__
   if (timer_made) timer_delete(stall_timer);
   timer_made = 0;
-  // A signal of the timer may still be pending: ignoring SIGALRM drops it,
-  // so that the handler from before never sees it.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGALRM, &ignore, nullptr);
-  sigaction(SIGALRM, &previous_alarm, nullptr);
 #endif
 }
 
@@ -97,7 +89,7 @@ void cut_when_stalled(int fd) {
 }
 
 bool cut_for_stall() {
-  return cut != 0;
+  return cut;
 }
 
 } // namespace platform

@@ -111,6 +111,10 @@ input control_sequence(std::string_view bytes, bool settled) {
   for (char c : parameters) {
     if (!is_digit(c) && c != ';') return {used, std::nullopt, false}; // private: no key
   }
+  // "ESC [ 0 n" (or "3 n", a terminal not well): the answer to a status
+  // request.
+  if (final == 'n' && (parameters == "0" || parameters == "3"))
+    return {used, std::nullopt, false, false, true};
   std::string_view first = parameters.substr(0, parameters.find(';'));
   key_mods mods;
   if (auto semicolon = parameters.find(';'); semicolon != std::string_view::npos) {
@@ -175,6 +179,8 @@ input decode_input(std::string_view bytes, bool settled) {
     return {1, bios_code(pc_key::enter), false};
   case '\t':
     return {1, bios_code(pc_key::tab), false};
+  case 0x1A:
+    return {1, std::nullopt, false, true};
   case 0x08: // some terminals send Ctrl-H for Backspace
   case 0x7F:
     return {1, bios_code(pc_key::backspace), false};

@@ -4,7 +4,8 @@
 // sequences, which differ from one terminal to the next (xterm, VT220, rxvt,
 // the Linux console, tmux and screen). A lone Esc is the start of every
 // sequence as well, so it is told apart by time: an Esc that nothing follows
-// for a moment is the key.
+// for a moment is the key. The terminal's answers to the status requests that
+// pace the pictures come the same way, and are told from the keys here.
 #pragma once
 
 #include <chrono>
@@ -28,7 +29,15 @@ struct input {
   std::optional<std::uint16_t> code;
   // Ctrl-C: the player wants out.
   bool interrupt = false;
+  // Ctrl-Z: the player wants the program stopped, as a job of the shell.
+  bool stop = false;
+  // The terminal's answer to a status request ("ESC [ 5 n"): it has read
+  // everything that was sent before the request.
+  bool answer = false;
 };
+
+// The status request whose answer `decode_input` tells.
+inline constexpr std::string_view status_request = "\033[5n";
 
 // Reads the first key of `bytes` (not empty). With `settled`, no more bytes
 // are coming soon: an unfinished sequence is then a lone Esc.

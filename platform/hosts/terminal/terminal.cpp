@@ -2,10 +2,20 @@
 // clock: at every sync point the host sleeps until the real clock has caught
 // up, reading the terminal meanwhile, so that keys go into the keyboard
 // buffer the moment they come. The display refreshes as a CRT does
-// (platform/hosts/shared/refresh.h), at most 60 times a second; a refresh is
-// sent only when the terminal has taken all of the last one, so a slow
-// terminal or link gets fewer pictures, never a backlog, and the keys stay
-// quick.
+// (platform/hosts/shared/refresh.h), at most 60 times a second.
+//
+// The pictures are paced by the terminal's own answers: each ends with a
+// status request, which the terminal answers once it has read everything
+// before it, over however slow a link. A picture goes out only while what
+// the terminal has not answered for is under a quarter of a second old and
+// under what it reads in a quarter of a second (its speed measured from the
+// answers), and a picture is cut to that size; so a slow terminal or link
+// gets fewer pictures, never a backlog, and a key's effect is on its way
+// within that time.
+//
+// Input is read a byte at a time, and only while the game's buffer is empty
+// (or an answer is awaited): what is typed after the key that ends the game
+// stays for the shell.
 #include "platform/hosts/terminal/terminal.h"
 
 #include <poll.h>
@@ -17,14 +27,21 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <limits>
 #include <optional>
 
 #include "platform/hosts/shared/paced.h"
+#include "platform/hosts/terminal/capabilities.h"
 #include "platform/hosts/terminal/keys.h"
-#include "platform/hosts/terminal/picture.h"
+#include "platform/hosts/terminal/layout.h"
+#include "platform/hosts/terminal/painter.h"
+#include "platform/hosts/terminal/too_small.h"
 #include "platform/hosts/terminal/tty.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/keys.h"
 #include "platform/pc/stop.h"
+#include "platform/run/settings.h"
 #include "platform/run/signals.h"
 
 extern char** environ;
@@ -39,6 +56,14 @@ using namespace term;
 constexpr int interrupted = 128 + SIGINT;
 // A terminal that has gone away ends it as SIGHUP would.
 constexpr int hung_up = 128 + SIGHUP;
+// The most of the pictures that the terminal may have to read at any time,
+// as the time it takes to read them; how long the first answer may take;
+// how long an answer may take before it is taken for lost; and the most
+// that a picture may be before the terminal's speed is known.
+constexpr auto in_flight = std::chrono::milliseconds(250);
+constexpr auto first_answer_wait = std::chrono::seconds(2);
+constexpr auto lost_answer = std::chrono::seconds(10);
+constexpr std::size_t first_pictures = 8192;
 
 std::vector<std::string> environment() {
   std::vector<std::string> entries;
@@ -46,8 +71,10 @@ std::vector<std::string> environment() {
   return entries;
 }
 
-// The terminal's graphics, when --term-graphics names them.
+// The terminal's graphics and symbols, when --term-graphics and
+// --term-symbols (or the settings file) name them.
 std::optional<graphics> forced_graphics;
+std::optional<symbol_set> forced_symbols;
 
 class terminal_host : public paced_host {
 public:
@@ -96,61 +123,203 @@ private:
   // Waits up to `timeout` ms for the terminal: reads what it sent, writes
   // what it takes.
   void look(int timeout) {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_out(), POLLOUT, 0}};
+    // A terminal that has gone away says so whether or not it is read.
+    short events = wants_input() ? POLLIN : 0;
+    pollfd fds[2] = {{STDIN_FILENO, events, 0}, {terminal_out(), POLLOUT, 0}};
     int n = ::poll(fds, out_.size() > sent_ ? 2 : 1, timeout);
     stop_if_signalled();
-    if (n < 0) return; // a signal: the loop looks again
-    if (fds[0].revents & POLLIN) {
+    if (n > 0 && (fds[0].revents & POLLIN)) {
       read_input();
-    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    } else if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
       throw run_stopped{hung_up};
     }
+    if (terminal_stop_asked() || stop_typed_) stop_and_continue();
     if (n > 0 && out_.size() > sent_) flush();
   }
 
-  void read_input() {
-    char buffer[4096];
-    ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw run_stopped{hung_up};
-    if (n < 0) return;
-    input_.append(buffer, static_cast<std::size_t>(n));
-    last_input_ = clock::now();
-    decode(false);
+  // Whether to read the terminal now. What it sends is left unread while
+  // the game has a key in its buffer that it has not taken, so that the
+  // keys typed after the one that ends the game are the shell's; it is read
+  // all the same while an answer is awaited (which comes after the keys
+  // typed before it), and while the terminal is too small, whose keys are
+  // let go.
+  bool wants_input() const {
+    if (closing_ || where_.too_small || !asked_.empty() || !input_.empty()) return true;
+    return held_.empty() && !key_waiting();
   }
 
-  // The keys of the input so far; `settled`: an unfinished sequence waited
-  // long enough to be a lone Esc.
+  // Reads what the terminal sent, a byte at a time, for as long as it is
+  // wanted: nothing is taken that would be left over.
+  void read_input() {
+    for (int bytes = 0; bytes < 256 && wants_input(); ++bytes) {
+      char c;
+      ssize_t n = ::read(STDIN_FILENO, &c, 1);
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw run_stopped{hung_up};
+      if (n < 0) return;
+      input_ += c;
+      last_input_ = clock::now();
+      decode(false);
+      pollfd more{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) return;
+    }
+  }
+
+  // The keys and answers of the input so far; `settled`: an unfinished
+  // sequence waited long enough to be a lone Esc.
   void decode(bool settled) {
     std::size_t at = 0;
     while (at < input_.size()) {
       input key = decode_input(std::string_view(input_).substr(at), settled);
       if (key.used == 0) break;
       at += key.used;
+      if (key.answer) {
+        answered(clock::now());
+        continue;
+      }
+      if (closing_) continue;
       if (key.interrupt) throw run_stopped{interrupted};
-      if (key.code) deliver(*key.code);
+      if (key.stop) {
+        stop_typed_ = true;
+        continue;
+      }
+      if (where_.too_small) {
+        // The game cannot be seen: its keys are let go, but Esc and q quit.
+        if (key.code == bios_code(pc_key::esc) || key.code == char_code('q') ||
+            key.code == char_code('Q'))
+          throw run_stopped{0};
+        continue;
+      }
+      if (key.code) held_.push_back(*key.code);
     }
     input_.erase(0, at);
+    pass_held_key();
   }
 
-  // Everything but the keys: a lone Esc, a new size, the refresh, the
-  // picture.
+  // A key read goes into the game's buffer once the buffer is empty.
+  void pass_held_key() {
+    if (!held_.empty() && !key_waiting()) {
+      deliver(held_.front());
+      held_.pop_front();
+    }
+  }
+
+  // Everything but the keys: a lone Esc, a stop, a new size, the refresh,
+  // the picture.
   void keep(clock::time_point now) {
     if (!input_.empty() && now >= last_input_ + esc_timeout) decode(true);
+    pass_held_key();
     if (terminal_continued()) raw_mode_again();
     if (terminal_resized()) lay_out();
     refresh_if_due(refresh_, now);
-    // A new picture only when the terminal has taken the last one.
+    // A new picture only when the terminal has taken the last one, and has
+    // read enough of the ones before.
     if (where_.too_small || out_.size() > sent_ || refresh_.changed.none()) return;
-    if (now < next_picture_) return;
+    if (now < next_picture_ || !may_paint(now)) return;
     out_.clear();
     sent_ = 0;
-    painter_->paint(refresh_.shown, refresh_.changed, out_);
-    refresh_.changed.reset();
-    // A picture that takes long to make (a sixel image) holds the game up:
-    // the next one waits three times as long, so that the game keeps its
-    // pace and the terminal gets fewer pictures.
-    next_picture_ = now + 3 * (clock::now() - now);
+    refresh_.changed = painter_->paint(refresh_.shown, refresh_.changed, out_, picture_limit());
+    if (out_.empty()) return;
+    // The terminal answers the request once it has read the picture.
+    if (!silent_) {
+      out_ += status_request;
+      asked_.push_back({out_.size(), now});
+      asked_bytes_ += out_.size();
+    }
+    // A picture that takes long to make holds the game up: the next one
+    // waits three times as long, so that the game keeps its pace and the
+    // terminal gets fewer pictures.
+    next_picture_ = now + std::max<clock::duration>(3 * (clock::now() - now),
+                                                    least_picture_interval(caps_.mode));
     flush();
+  }
+
+  // Whether a picture may go now. It goes when the terminal has answered
+  // for all pictures before it; or, while it is reading them, when what it
+  // has not answered for was sent less than half a second ago and is less
+  // than it reads in half a second. A terminal that answers nothing within
+  // two seconds is sent pictures as fast as it takes them.
+  bool may_paint(clock::time_point now) {
+    if (asked_.empty()) return true;
+    auto waited = now - asked_.front().sent;
+    if (!answers_ && waited > first_answer_wait) {
+      silent_ = true;
+      forget_requests();
+      return true;
+    }
+    // An answer lost (the terminal was reset): asked again.
+    if (waited > lost_answer) forget_requests();
+    if (asked_.empty()) return true;
+    return rate_ > 0 && waited < in_flight &&
+           static_cast<double>(asked_bytes_) < rate_ * seconds(in_flight);
+  }
+
+  // The most that a picture may be: what the terminal reads in the time
+  // allowed in flight, less what it has not read yet; before it has
+  // answered once (its speed not known), a few kilobytes, the rest in the
+  // next pictures.
+  std::size_t picture_limit() const {
+    if (silent_) return std::numeric_limits<std::size_t>::max();
+    if (rate_ <= 0) return first_pictures;
+    double room = rate_ * seconds(in_flight) - static_cast<double>(asked_bytes_);
+    return static_cast<std::size_t>(std::max(room, 1024.0));
+  }
+
+  // The answer to the oldest request: how fast the terminal reads, from the
+  // time it took to read the picture since it had read the one before.
+  void answered(clock::time_point now) {
+    answers_ = true;
+    silent_ = false;
+    if (asked_.empty()) return; // a request forgotten
+    request done = asked_.front();
+    asked_.pop_front();
+    asked_bytes_ -= done.bytes;
+    double took = seconds(now - std::max(done.sent, last_answer_));
+    last_answer_ = now;
+    if (took <= 0) return;
+    double reads = static_cast<double>(done.bytes) / took;
+    rate_ = rate_ > 0 ? 0.7 * rate_ + 0.3 * reads : reads;
+  }
+
+  void forget_requests() {
+    asked_.clear();
+    asked_bytes_ = 0;
+  }
+
+  // Reads the terminal until it has answered every request sent, or for
+  // `longest`, so that no answer comes after the game has let it go; keys
+  // typed meanwhile are let go.
+  void await_answers(clock::duration longest) {
+    // A request not written yet brings no answer.
+    if (!asked_.empty() && sent_ < out_.size()) {
+      asked_bytes_ -= asked_.back().bytes;
+      asked_.pop_back();
+    }
+    closing_ = true;
+    auto until = clock::now() + longest;
+    while (!asked_.empty() && clock::now() < until) {
+      pollfd fds{STDIN_FILENO, POLLIN, 0};
+      int timeout = static_cast<int>(
+          std::chrono::ceil<std::chrono::milliseconds>(until - clock::now()).count());
+      if (::poll(&fds, 1, std::max(timeout, 0)) <= 0 || !(fds.revents & POLLIN)) break;
+      char c;
+      if (::read(STDIN_FILENO, &c, 1) != 1) break;
+      input_ += c;
+      decode(false);
+    }
+    closing_ = false;
+    input_.clear();
+    forget_requests();
+  }
+
+  // Ctrl-Z or SIGTSTP: the terminal is given back while the program is
+  // stopped, then all drawn anew.
+  void stop_and_continue() {
+    stop_typed_ = false;
+    await_answers(std::chrono::milliseconds(250));
+    stop_for_job_control();
+    out_.clear();
+    sent_ = 0;
+    lay_out();
   }
 
   // Fits the picture to the terminal's size, and draws all of it anew.
@@ -184,12 +353,17 @@ private:
     }
   }
 
+  // Gives the terminal back, and keeps the settings for the next run.
   void close() {
     if (!open_) return;
     open_ = false;
+    await_answers(in_flight);
     painter_.reset();
     release_terminal();
+    save_settings();
   }
+
+  static double seconds(clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
   capabilities caps_;
   bool open_ = true;
@@ -200,19 +374,50 @@ private:
   // What is being written to the terminal, and how much of it it has taken.
   std::string out_;
   std::size_t sent_ = 0;
-  // Bytes read that make no whole key yet, and when the last came.
+  // The status requests written after the pictures and not answered yet:
+  // each with the bytes from the request before, and when it was made.
+  struct request {
+    std::size_t bytes;
+    clock::time_point sent;
+  };
+  std::deque<request> asked_;
+  std::size_t asked_bytes_ = 0;
+  // Whether the terminal answers requests; silent: it answered none in time
+  // and is asked nothing more.
+  bool answers_ = false, silent_ = false;
+  // How fast it reads, in bytes a second (0: not known yet), and when it
+  // last answered.
+  double rate_ = 0;
+  clock::time_point last_answer_;
+  // Bytes read that make no whole key yet, and when the last came; keys
+  // read that wait for the game's buffer to empty.
   std::string input_;
   clock::time_point last_input_;
+  std::deque<std::uint16_t> held_;
+  // The game is over or stopping: only answers are looked for.
+  bool closing_ = false;
+  // Ctrl-Z was typed.
+  bool stop_typed_ = false;
 };
 
 } // namespace
 
 void declare_terminal(std::vector<option_row>& rows) {
   forced_graphics.reset();
+  forced_symbols.reset();
   rows.push_back(choice_row<std::optional<graphics>>(
       "--term-graphics", "in a terminal: draw with these graphics (default: the terminal's best)",
       "a kind of graphics", forced_graphics,
       {{"kitty", graphics::kitty}, {"sixel", graphics::sixel}, {"symbols", graphics::symbols}}));
+  rows.push_back(choice_row<std::optional<symbol_set>>(
+      "--term-symbols",
+      "in a terminal, with symbols: draw with these (default: sextants where the terminal is "
+      "known to draw them, half blocks on the Linux console, quadrants elsewhere)",
+      "a set of symbols", forced_symbols,
+      {{"sextants", symbol_set::sextants},
+       {"quadrants", symbol_set::quadrants},
+       {"halves", symbol_set::halves}},
+      "term-symbols"));
 }
 
 std::unique_ptr<host> open_terminal(const options& run, std::string& why) {
@@ -231,8 +436,8 @@ std::unique_ptr<host> open_terminal(const options& run, std::string& why) {
     return nullptr;
   }
   terminal_size size = terminal_size_now();
-  capabilities caps =
-      terminal_capabilities(environment(), forced_graphics, size.width > 0 && size.height > 0);
+  capabilities caps = terminal_capabilities(environment(), forced_graphics, forced_symbols,
+                                            size.width > 0 && size.height > 0);
   if (!take_terminal(leaving_sequence(caps.mode), why)) return nullptr;
   return std::make_unique<terminal_host>(run, caps);
 }

@@ -25,11 +25,18 @@ std::size_t leaving_size = 0;
 // meanwhile; -1 when not held.
 int real_err = -1, held_err = -1;
 
-volatile std::sig_atomic_t resized = 0, continued = 0;
+volatile std::sig_atomic_t resized = 0, continued = 0, stop_asked = 0;
 
+// The signals that end a program by default and that are caught here: the
+// crashes whatever handles them already (a sanitizer's report comes after
+// the terminal is back), the others only while they are left at their
+// default. SIGINT, SIGTERM and SIGHUP are the run's.
 constexpr int crash_signals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-struct sigaction crash_before[std::size(crash_signals)];
-struct sigaction winch_before, cont_before;
+constexpr int ending_signals[] = {SIGQUIT, SIGTRAP, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM, SIGSTKFLT,
+                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+struct sigaction ending_before[NSIG];
+bool caught[NSIG];
+struct sigaction winch_before, cont_before, tstp_before;
 
 // The alternate screen, no cursor, no line wrap, a clear screen; and back.
 constexpr char entering[] = "\033[?1049h\033[?25l\033[?7l\033[0m\033[2J";
@@ -70,14 +77,12 @@ void show_held_messages() {
   }
 }
 
-extern "C" void on_crash(int number) {
+extern "C" void on_ending(int number) {
   int saved = errno;
   give_back_terminal();
   // Then whatever the signal did before (the default, or a sanitizer's
   // report), once this handler returns.
-  for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
-    if (crash_signals[i] == number) ::sigaction(number, &crash_before[i], nullptr);
-  }
+  ::sigaction(number, &ending_before[number], nullptr);
   ::raise(number);
   errno = saved;
 }
@@ -91,23 +96,43 @@ extern "C" void on_cont(int) {
   resized = 1;
 }
 
-void catch_signals() {
+extern "C" void on_tstp(int) {
+  stop_asked = 1;
+}
+
+void catch_ending(int number, bool whatever_handles_it) {
+  struct sigaction now {};
+  ::sigaction(number, nullptr, &now);
+  if (!whatever_handles_it && now.sa_handler != SIG_DFL) return;
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  action.sa_handler = on_crash;
-  for (std::size_t i = 0; i < std::size(crash_signals); ++i)
-    ::sigaction(crash_signals[i], &action, &crash_before[i]);
+  action.sa_handler = on_ending;
+  ::sigaction(number, &action, &ending_before[number]);
+  caught[number] = true;
+}
+
+void catch_signals() {
+  for (int number : crash_signals) catch_ending(number, true);
+  for (int number : ending_signals) catch_ending(number, false);
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) catch_ending(number, false);
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
   action.sa_handler = on_winch;
   ::sigaction(SIGWINCH, &action, &winch_before);
   action.sa_handler = on_cont;
   ::sigaction(SIGCONT, &action, &cont_before);
+  action.sa_handler = on_tstp;
+  ::sigaction(SIGTSTP, &action, &tstp_before);
 }
 
 void release_signals() {
-  for (std::size_t i = 0; i < std::size(crash_signals); ++i)
-    ::sigaction(crash_signals[i], &crash_before[i], nullptr);
+  for (int number = 1; number < NSIG; ++number) {
+    if (caught[number]) ::sigaction(number, &ending_before[number], nullptr);
+    caught[number] = false;
+  }
   ::sigaction(SIGWINCH, &winch_before, nullptr);
   ::sigaction(SIGCONT, &cont_before, nullptr);
+  ::sigaction(SIGTSTP, &tstp_before, nullptr);
 }
 
 void hold_messages() {
@@ -121,6 +146,21 @@ void hold_messages() {
   }
   held_err = held;
   ::dup2(held_err, STDERR_FILENO);
+}
+
+// Raw mode from the modes before.
+void make_raw() {
+  raw = before;
+  ::cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+}
+
+// What giving the terminal back writes.
+void write_leaving() {
+  write_all(out_fd, cut_short, sizeof cut_short - 1);
+  write_all(out_fd, leaving_text, leaving_size);
+  write_all(out_fd, leaving, sizeof leaving - 1);
 }
 
 bool fail(std::string& why, const std::string& what) {
@@ -139,10 +179,7 @@ bool take_terminal(std::string_view leaving_first, std::string& why) {
   if (out_fd < 0) return fail(why, std::string(name) + ": " + std::strerror(errno));
   leaving_size = std::min(leaving_first.size(), sizeof leaving_text);
   std::memcpy(leaving_text, leaving_first.data(), leaving_size);
-  raw = before;
-  ::cfmakeraw(&raw);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  make_raw();
   catch_signals();
   taken = 1;
   if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
@@ -159,9 +196,7 @@ void give_back_terminal() {
   if (!taken) return;
   taken = 0;
   int saved = errno;
-  write_all(out_fd, cut_short, sizeof cut_short - 1);
-  write_all(out_fd, leaving_text, leaving_size);
-  write_all(out_fd, leaving, sizeof leaving - 1);
+  write_leaving();
   ::tcsetattr(STDIN_FILENO, TCSANOW, &before);
   show_held_messages();
   errno = saved;
@@ -176,6 +211,7 @@ void release_terminal() {
   out_fd = held_err = real_err = -1;
   resized = 0;
   continued = 0;
+  stop_asked = 0;
 }
 
 int terminal_out() {
@@ -209,6 +245,36 @@ bool terminal_continued() {
 
 void raw_mode_again() {
   if (taken) ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+bool terminal_stop_asked() {
+  if (!stop_asked) return false;
+  stop_asked = 0;
+  return true;
+}
+
+void stop_for_job_control() {
+  if (!taken) return;
+  taken = 0;
+  write_leaving();
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &before);
+  // The stop itself, as Ctrl-Z would have made it for the whole job (a
+  // script that started the game is stopped too, so that its shell sees the
+  // job stopped).
+  struct sigaction stop {
+  }, ours{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, &ours);
+  ::kill(0, SIGTSTP);
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  // Continued: the shell may have changed the modes meanwhile.
+  ::tcgetattr(STDIN_FILENO, &before);
+  make_raw();
+  taken = 1;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  write_all(out_fd, entering, sizeof entering - 1);
+  stop_asked = 0;
 }
 
 } // namespace platform::term

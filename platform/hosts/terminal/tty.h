@@ -3,14 +3,19 @@
 // The normal ways out call `give_back_terminal`; the others are caught here:
 // a failed assertion, std::terminate and a crash (the signals SIGABRT,
 // SIGSEGV, SIGBUS, SIGFPE and SIGILL give the terminal back before they do
-// what they did before). SIGINT, SIGTERM and SIGHUP stop the run itself
-// (platform/run/signals.h), which then gives the terminal back.
+// what they did before), and every other signal that would end the program
+// as it is (SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, SIGXCPU and the rest). SIGINT,
+// SIGTERM and SIGHUP stop the run itself (platform/run/signals.h), which then
+// gives the terminal back. The terminal's own keys for signals stay as they
+// are: Ctrl-C interrupts, Ctrl-\ quits, and Ctrl-Z (or SIGTSTP) stops the
+// program as a job: the terminal is given back, and taken again when the
+// program is continued.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "platform/hosts/terminal/picture.h"
+#include "platform/hosts/terminal/layout.h"
 
 namespace platform::term {
 
@@ -42,5 +47,14 @@ bool terminal_continued();
 
 // Raw mode once more.
 void raw_mode_again();
+
+// Whether the program was asked to stop (Ctrl-Z, SIGTSTP) since the last
+// call.
+bool terminal_stop_asked();
+
+// Gives the terminal back, stops the program's process group as the signal
+// would have, and takes the terminal again once it is continued (with the
+// modes it then has as the ones to give back). The screen is then blank.
+void stop_for_job_control();
 
 } // namespace platform::term

@@ -11,7 +11,8 @@ namespace {
 using platform::term::decode_input;
 
 // Every key in the bytes, read as the host reads them once nothing more
-// comes; 3 stands for Ctrl-C.
+// comes; 3 stands for Ctrl-C, 26 for Ctrl-Z, 5 for the terminal's answer to a
+// status request.
 std::vector<std::uint16_t> keys_in(std::string_view bytes) {
   std::vector<std::uint16_t> codes;
   while (!bytes.empty()) {
@@ -21,6 +22,8 @@ std::vector<std::uint16_t> keys_in(std::string_view bytes) {
       break;
     }
     if (key.interrupt) codes.push_back(3);
+    if (key.stop) codes.push_back(26);
+    if (key.answer) codes.push_back(5);
     if (key.code) codes.push_back(*key.code);
     bytes.remove_prefix(key.used);
   }
@@ -43,8 +46,10 @@ TEST(TerminalKeys, SequencesOfTheCommonTerminalsGiveBiosCodes) {
     {"Space",              " ",              {0x3920}},
     // The control characters.
     {"Enter Tab Backspace","\r\t\x7f\x08",   {0x1C0D, 0x0F09, 0x0E08, 0x0E08}},
-    {"Ctrl-J Ctrl-D Ctrl-Z","\n\x04\x1a",    {0x240A, 0x2004, 0x2C1A}},
+    {"Ctrl-J Ctrl-D",      "\n\x04",        {0x240A, 0x2004}},
+    // Ctrl-C and Ctrl-Z are no keys of the game's: they interrupt and stop.
     {"Ctrl-C",             "\x03",           {3}},
+    {"Ctrl-Z",             "\x1a",           {26}},
     {"lone Esc",           "\x1b",           {0x011B}},
     {"two Escs",           "\x1b\x1b",       {0x011B, 0x011B}},
     {"Esc then a letter",  "\x1bx",          {0x011B, 0x2D78}},
@@ -81,13 +86,19 @@ TEST(TerminalKeys, SequencesOfTheCommonTerminalsGiveBiosCodes) {
     {"characters beyond ASCII",
                            "\xc3\xa9z\xe2\x82\xac", {0x2C7A}},
     {"Ctrl-Space, Ctrl-backslash", std::string("\0\x1c", 2), {}},
+    // The answers to status requests, among keys: no key.
+    {"answers",            "\x1b[0nj\x1b[0n\x1b[3nk", {5, 0x246A, 5, 5, 0x256B}},
+    {"Esc, then an answer","\x1b\x1b[0n",     {0x011B, 5}},
+    {"an answer after a key sequence", "\x1b[A\x1b[0n\x1b[B", {0x4800, 5, 0x5000}},
+    {"other reports",      "\x1b[5n\x1b[1n", {}},
   };
   // clang-format on
   for (const auto& c : cases) EXPECT_EQ(keys_in(c.bytes), c.codes) << c.what;
 }
 
 TEST(TerminalKeys, AnUnfinishedSequenceWaitsUnlessNothingMoreComes) {
-  for (std::string_view start : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\xe2\x82"}) {
+  for (std::string_view start :
+       {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\xe2\x82", "\x1b[0"}) {
     EXPECT_EQ(decode_input(start, false).used, 0u) << start.size();
   }
   // Settled, the Esc is a key of its own and what follows is typed after it.

@@ -15,9 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/hosts/terminal/picture.h"
+#include "platform/hosts/terminal/capabilities.h"
+#include "platform/hosts/terminal/dots.h"
+#include "platform/hosts/terminal/layout.h"
 #include "platform/pc/palette.h"
 #include "platform/pc/video.h"
+#include "tests/hosts/window/support.h"
 
 namespace terminal_test {
 
@@ -123,10 +126,12 @@ struct screen_model {
 };
 
 // The dots that a character lights, one bit a dot from the top left, row by
-// row; nothing for a character that is neither a sextant nor a block.
-inline std::optional<int> lit_dots(char32_t ch, bool sextants) {
+// row, in the symbol set; nothing for a character that is not of the set.
+inline std::optional<int> lit_dots(char32_t ch, platform::term::symbol_set set) {
+  using platform::term::symbol_set;
   if (ch == U' ') return 0;
-  if (sextants) {
+  switch (set) {
+  case symbol_set::sextants:
     if (ch == U'\u2588') return 63;
     if (ch == U'\u258C') return 1 | 4 | 16;
     if (ch == U'\u2590') return 2 | 8 | 32;
@@ -139,10 +144,23 @@ inline std::optional<int> lit_dots(char32_t ch, bool sextants) {
       return n;
     }
     return std::nullopt;
+  case symbol_set::quadrants: {
+    // Top left, top right, bottom left, bottom right.
+    static constexpr std::pair<char32_t, int> quadrants[] = {
+        {U'\u2598', 1},  {U'\u259D', 2},  {U'\u2580', 3},  {U'\u2596', 4},  {U'\u258C', 5},
+        {U'\u259E', 6},  {U'\u259B', 7},  {U'\u2597', 8},  {U'\u259A', 9},  {U'\u2590', 10},
+        {U'\u259C', 11}, {U'\u2584', 12}, {U'\u2599', 13}, {U'\u259F', 14}, {U'\u2588', 15}};
+    for (auto [symbol, bits] : quadrants) {
+      if (ch == symbol) return bits;
+    }
+    return std::nullopt;
   }
-  if (ch == U'\u2588') return 3;
-  if (ch == U'\u2580') return 1;
-  if (ch == U'\u2584') return 2;
+  case symbol_set::halves:
+    if (ch == U'\u2588') return 3;
+    if (ch == U'\u2580') return 1;
+    if (ch == U'\u2584') return 2;
+    return std::nullopt;
+  }
   return std::nullopt;
 }
 
@@ -172,7 +190,7 @@ inline dot_picture screen_dots(const screen_model& s, const platform::term::layo
   for (int row = l.first_row; row < l.end_row; ++row) {
     for (int col = l.first_col; col < l.end_col; ++col) {
       const cell& c = s.at(col, row);
-      auto bits = lit_dots(c.ch, caps.sextants);
+      auto bits = lit_dots(c.ch, caps.symbols);
       int fg = cga_code(c.fg, caps.truecolor, false), bg = cga_code(c.bg, caps.truecolor, true);
       for (int j = 0; j < l.dot_rows; ++j) {
         for (int i = 0; i < l.dot_cols; ++i) {
@@ -232,6 +250,22 @@ inline int differences(const dot_picture& shown, const dot_picture& wanted, bool
     }
   }
   return wrong + (shown.size() == wanted.size() ? 0 : 1);
+}
+
+// A PNG shot as a picture in the video memory's layout.
+inline std::optional<std::vector<std::uint8_t>> shot_picture(const std::string& file) {
+  auto png = window_test::read_png(file);
+  if (!png || png->width != 320 || png->height != 200) return std::nullopt;
+  std::vector<std::uint8_t> picture(platform::video_size, 0);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      int code = 0;
+      while (code < 4 && platform::cga_rgb(code) != png->at(x, y)) ++code;
+      if (code == 4) return std::nullopt;
+      picture[platform::video_offset(x, y)] |= static_cast<std::uint8_t>(code << (2 * (3 - x % 4)));
+    }
+  }
+  return picture;
 }
 
 } // namespace terminal_test

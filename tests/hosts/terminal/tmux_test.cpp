@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/terminal/picture.h"
+#include "platform/hosts/terminal/capabilities.h"
+#include "platform/hosts/terminal/layout.h"
 #include "tests/hosts/terminal/screen.h"
 #include "tests/hosts/window/support.h"
 #include "tests/support/harness.h"
@@ -33,22 +34,6 @@ bool on_path(const std::string& program) {
     if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
   }
   return false;
-}
-
-// A PNG shot as a picture in the video memory's layout.
-std::optional<std::vector<std::uint8_t>> shot_picture(const std::string& file) {
-  auto png = window_test::read_png(file);
-  if (!png || png->width != 320 || png->height != 200) return std::nullopt;
-  std::vector<std::uint8_t> picture(platform::video_size, 0);
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      int code = 0;
-      while (code < 4 && platform::cga_rgb(code) != png->at(x, y)) ++code;
-      if (code == 4) return std::nullopt;
-      picture[platform::video_offset(x, y)] |= static_cast<std::uint8_t>(code << (2 * (3 - x % 4)));
-    }
-  }
-  return picture;
 }
 
 class TerminalInTmux : public ::testing::Test {
@@ -77,7 +62,8 @@ protected:
     socket_ = folder_ + "/socket" + std::to_string(++servers_);
     cols_ = cols;
     rows_ = rows;
-    caps_ = {graphics::symbols, truecolor, true};
+    // What draws tmux's symbols is not known: quadrants.
+    caps_ = {graphics::symbols, truecolor, platform::term::symbol_set::quadrants};
     std::string script = folder_ + "/run.sh";
     std::ofstream out(script);
     out << "cd '" << folder_ << "'\nstty -g > before\n"
@@ -110,8 +96,8 @@ protected:
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder_ + "/" + file); }))
         << file << " was not taken";
     std::optional<std::vector<std::uint8_t>> picture;
-    ASSERT_TRUE(
-        eventually([&] { return (picture = shot_picture(folder_ + "/" + file)).has_value(); }));
+    ASSERT_TRUE(eventually(
+        [&] { return (picture = terminal_test::shot_picture(folder_ + "/" + file)).has_value(); }));
     auto l = plan_layout(caps_, {cols_, rows_});
     auto wanted = terminal_test::expected_dots(picture->data(), l);
     bool shown = eventually([&] {

@@ -1,0 +1,155 @@
+// Sixel images of what changed. Each picture is one image over the box of
+// units that changed, from the top left corner of the cell where the box
+// starts (a sixel image is drawn from the cursor's cell). The image is drawn
+// with "transparent" background (the second parameter 1), so that a pixel
+// that no colour sets stays as the terminal shows it: only the changed units
+// are set, in the CGA's four colours, each row of six pixels (a sixel band)
+// one colour after the other, runs of the same six pixels written once with
+// their count.
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/hosts/terminal/painter_modes.h"
+#include "platform/hosts/terminal/units.h"
+#include "platform/pc/palette.h"
+
+namespace platform::term {
+
+namespace {
+
+constexpr int band = 6;
+
+// The colour registers 0 to 3 as the CGA's colours, in sixel's percentages.
+std::string colour_registers() {
+  std::string text;
+  for (int c = 0; c < 4; ++c) {
+    const rgb& p = cga_palette[static_cast<std::size_t>(c)];
+    auto percent = [](int v) { return std::to_string((v * 100 + 127) / 255); };
+    text +=
+        "#" + std::to_string(c) + ";2;" + percent(p.r) + ";" + percent(p.g) + ";" + percent(p.b);
+  }
+  return text;
+}
+
+// `count` sixels of the same six pixels.
+void run(std::string& out, char sixel, int count) {
+  if (count > 3) {
+    out += "!" + std::to_string(count);
+    out += sixel;
+  } else {
+    out.append(static_cast<std::size_t>(count), sixel);
+  }
+}
+
+class sixel final : public painter::mode {
+public:
+  explicit sixel(const layout& where) : at_(where), grid_(where), registers_(colour_registers()) {}
+
+  void forget() override { grid_.forget(); }
+
+  std::bitset<screen_height> paint(const pc_codes& codes, const std::bitset<screen_height>& changed,
+                                   std::string& out, std::size_t limit) override {
+    unit_box box = grid_.update(codes, changed);
+    if (box.empty()) return {};
+    const area& p = at_.picture;
+    int uw = grid_.unit_width(), uh = grid_.unit_height();
+    int col = (p.x + box.x0 * uw) / at_.cell_width, row = (p.y + box.y0 * uh) / at_.cell_height;
+    int left = col * at_.cell_width, top = row * at_.cell_height;
+    int width = p.x + box.x1 * uw - left, bottom = p.y + box.y1 * uh;
+    std::string bands;
+    int end = bottom;
+    values_.resize(static_cast<std::size_t>(band * width));
+    for (int y = top; y < bottom; y += band) {
+      if (y > top) bands += '-';
+      paint_band(bands, box, left, y, std::min(band, bottom - y), width);
+      if (out.size() + bands.size() >= limit && y + band < bottom) {
+        end = y + band;
+        break;
+      }
+    }
+    cursor_to(out, col, row);
+    out += "\033P0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(end - top);
+    out += registers_;
+    out += bands;
+    out += "\033\\";
+    // The units whose pixels are all in the image are sent.
+    int done = std::clamp((end - p.y) / uh, box.y0, box.y1);
+    grid_.sent({box.x0, box.y0, box.x1, done});
+    return grid_.pc_rows_from(done, changed);
+  }
+
+private:
+  // The band of `height` rows of pixels from `y`, the image starting at `left`.
+  void paint_band(std::string& out, const unit_box& box, int left, int y, int height, int width) {
+    const area& p = at_.picture;
+    int uw = grid_.unit_width(), uh = grid_.unit_height();
+    bool any = false;
+    std::fill(values_.begin(), values_.end(), 0);
+    for (int r = 0; r < height; ++r) {
+      int uy = (y + r - p.y) / uh;
+      if (y + r < p.y || uy < box.y0 || uy >= box.y1 || !grid_.row_changed(uy)) continue;
+      std::uint8_t* line = &values_[static_cast<std::size_t>(r * width)];
+      for (int ux = box.x0; ux < box.x1; ++ux) {
+        std::uint8_t value = grid_.change(ux, uy);
+        if (value == 0) continue;
+        any = true;
+        int x0 = p.x + ux * uw - left;
+        std::fill(line + x0, line + x0 + uw, value);
+      }
+    }
+    if (!any) return;
+    // The six pixels of each column, one colour at a time.
+    std::array<bool, 4> used{};
+    for (std::uint8_t v : values_) {
+      if (v) used[v - 1u] = true;
+    }
+    bool first = true;
+    for (int c = 0; c < 4; ++c) {
+      if (!used[static_cast<std::size_t>(c)]) continue;
+      if (!first) out += '$';
+      first = false;
+      out += "#" + std::to_string(c);
+      char last = '?';
+      int count = 0, blank = 0;
+      for (int x = 0; x < width; ++x) {
+        int bits = 0;
+        for (int r = 0; r < height; ++r)
+          bits |= (values_[static_cast<std::size_t>(r * width + x)] == c + 1) << r;
+        char sixel = static_cast<char>(63 + bits);
+        if (sixel == last) {
+          ++count;
+          continue;
+        }
+        // Blank sixels at the end of the line are left out.
+        if (last == '?') {
+          blank = count;
+        } else {
+          if (blank) run(out, '?', blank);
+          run(out, last, count);
+          blank = 0;
+        }
+        last = sixel;
+        count = 1;
+      }
+      if (last != '?') {
+        if (blank) run(out, '?', blank);
+        run(out, last, count);
+      }
+    }
+  }
+
+  layout at_;
+  unit_grid grid_;
+  std::string registers_;
+  // The units' values over the pixels of one band.
+  std::vector<std::uint8_t> values_;
+};
+
+} // namespace
+
+std::unique_ptr<painter::mode> sixel_painter(const layout& where) {
+  return std::make_unique<sixel>(where);
+}
+
+} // namespace platform::term

@@ -223,6 +223,11 @@ std::unique_ptr<display> make_display(SDL_Window* window, scaling mode, std::str
     }
     return shown;
   }
+  // On an X server the host sends the window's pixels itself, unless
+  // SDL_RENDER_DRIVER asks for SDL's surface.
+  if (!chosen) {
+    if (auto shown = make_shm_display(window, mode)) return shown;
+  }
   // The window's own surface, not one that SDL shows through OpenGL.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!SDL_GetWindowSurface(window)) {

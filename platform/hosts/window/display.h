@@ -50,4 +50,9 @@ protected:
 // loaded unless it is used. Null, with `why`, when neither can be had.
 std::unique_ptr<display> make_display(SDL_Window* window, scaling mode, std::string& why);
 
+// The window on an X server, its pixels shared with the server and sent by
+// the host; null when SDL does not show it on X or the server cannot share
+// them (one on another machine).
+std::unique_ptr<display> make_shm_display(SDL_Window* window, scaling mode);
+
 } // namespace platform

@@ -17,12 +17,14 @@
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
 #include "platform/hosts/shared/fit.h"
 #include "platform/hosts/shared/paced.h"
 #include "platform/hosts/window/controllers.h"
+#include "platform/hosts/window/desktop.h"
 #include "platform/hosts/window/display.h"
 #include "platform/hosts/window/keys.h"
 #include "platform/hosts/window/pictures.h"
@@ -39,17 +41,21 @@ namespace platform {
 
 namespace {
 
-// A wait that begins after the game has drawn shows the picture at once when
-// the next refresh is due within this time, rather than waiting for it; that
-// refresh is then made, and the next one comes a period after its own time.
-// A whole period: speed 2's frames come at the refresh's own rate, so a
-// frame's end keeps its place against the refreshes, and a lead of a few
-// milliseconds would help only the runs where that place happens to be
-// close. The refreshes still come 60 times a second, each at most a period
-// early, and none later than its time.
-constexpr auto show_early = refresh_period;
+// A wait that begins after the game has drawn shows the frame at once, and
+// the refreshes after it keep time from then: the frames of speed 2 come
+// about as often as the refreshes, some a little sooner or later, and each is
+// seen as it ends instead of drifting against a clock of the display's own
+// until one of them waits a whole period. Frames that come faster are shown
+// this often at most (80 a second).
+constexpr auto frame_gap = refresh_period * 3 / 4;
+// A refresh that comes due in a wait which ends at most this much later
+// waits for it: the game draws its next frame then, and that frame's refresh
+// takes both.
+constexpr auto due_joins_frame = refresh_period / 4;
 // How long the title bar names a saved picture.
 constexpr auto title_note = std::chrono::seconds(2);
+// How long a wait may begin without reading the server first.
+constexpr auto read_again = std::chrono::milliseconds(2);
 // The default window.
 constexpr int default_width = 960, default_height = 720;
 constexpr const char* title = "Gridfall";
@@ -122,30 +128,49 @@ private:
   void wait(std::optional<clock::time_point> until, bool for_key) override {
     if (!look_after(until, for_key)) return;
     // The game has drawn what it had to draw before this wait.
-    bool drawn = true;
+    bool drawn = true, slept = false;
     for (;;) {
-      pump();
+      // The server was read as the last wait ended, a moment ago in a game
+      // that keeps its pace; it is read again after each sleep. SDL reads the
+      // controllers only as it reads the server.
+      pump(slept || !pads_.empty() || clock::now() - read_at_ >= read_again);
       auto now = clock::now();
-      refresh(now, std::exchange(drawn, false));
+      refresh(now, std::exchange(drawn, false), until);
       if (key_waiting()) key_wait_ = false; // a wait that has begun has its key
       if (for_key && key_waiting()) return;
       if (until && now >= *until) return;
       auto wake = now + signal_look;
-      if (refresh_pending(refresh_)) wake = std::min(wake, refresh_.next);
+      if (refresh_pending(refresh_) && !due_joins_frame_at(until))
+        wake = std::min(wake, refresh_.next);
       if (until) wake = std::min(wake, *until);
       if (auto repeat = controller_next_repeat(pads_)) wake = std::min(wake, *repeat);
       if (note_until_) wake = std::min(wake, *note_until_);
-      auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
-      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<decltype(ms)>(ms, 0)));
+      sleep_until(wake);
+      slept = true;
     }
   }
 
-  // Makes the refresh when it is due, or when it is due soon and the game has
-  // just drawn its frame, and shows what changed.
-  void refresh(clock::time_point now, bool drawn) {
-    if (drawn)
-      refresh_if_due_within(refresh_, now, show_early);
+  // Sleeps until `wake` or an event. On X, as long as no controller is open
+  // (whose events SDL reads from devices of their own), that is one wait on
+  // the server's connection, to the microsecond, so that a frame's wait ends
+  // on its time. Elsewhere SDL waits whole milliseconds, and the rest of one
+  // is slept.
+  void sleep_until(clock::time_point wake) {
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    if (pads_.empty() && x11_wait(window_, wake)) return;
+    auto ms = std::chrono::floor<std::chrono::milliseconds>(wake - clock::now()).count();
+    if (ms > 0)
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
     else
+      std::this_thread::sleep_until(wake);
+  }
+
+  // Makes the refresh when the game has just drawn its frame, or when it is
+  // due (unless the wait ends soon after), and shows what changed.
+  void refresh(clock::time_point now, bool drawn, std::optional<clock::time_point> until) {
+    if (drawn && now - frame_shown_ >= frame_gap && refresh_drawn(refresh_, now))
+      frame_shown_ = now;
+    else if (!due_joins_frame_at(until))
       refresh_if_due(refresh_, now);
     if (refresh_.changed.any() || whole_) {
       display_->show(refresh_.shown, whole_);
@@ -159,9 +184,22 @@ private:
     }
   }
 
-  void pump() {
+  // The refresh that is due next waits for the end of the wait that ends at
+  // `until`.
+  bool due_joins_frame_at(std::optional<clock::time_point> until) const {
+    return until && *until - refresh_.next <= due_joins_frame;
+  }
+
+  // Handles the events that SDL holds, after reading the server's
+  // (`from_server`).
+  void pump(bool from_server) {
+    if (from_server) {
+      SDL_PumpEvents();
+      read_at_ = clock::now();
+    }
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      handle(event);
     std::vector<std::uint16_t> codes;
     controller_repeats(pads_, in_key_wait(), codes);
     for (auto code : codes) live_key(code);
@@ -353,6 +391,10 @@ private:
   // The full screen is the window made as large as the screen.
   bool own_full_ = false;
   SDL_Rect windowed_{};
+  // When the server's events were last read.
+  clock::time_point read_at_{};
+  // When the last frame was shown as the game drew it.
+  clock::time_point frame_shown_{};
   // When the title bar stops naming the saved picture.
   std::optional<clock::time_point> note_until_;
 };

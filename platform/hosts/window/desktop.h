@@ -15,4 +15,17 @@ namespace platform {
 // false, without waiting, when SDL does not show the window on X.
 bool x11_wait(SDL_Window* window, std::chrono::steady_clock::time_point until);
 
+// The frame that the window manager puts around the window: its title bar
+// and borders, in pixels. Before the window is shown the window manager is
+// asked what it will be (and its answer waited for, a quarter of a second at
+// most); none without a window manager that says.
+struct frame_extents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+frame_extents x11_frame(SDL_Window* window);
+
+// Whether `event` (one of SDL's SDL_SYSWMEVENT) says that the window has been
+// destroyed, which another program can do.
+bool x11_destroyed(SDL_Window* window, const SDL_Event& event);
+
 } // namespace platform

@@ -126,8 +126,9 @@ public:
     }
     auto rects = changes(scaled_, picture, whole);
     if (rects.empty()) return;
+    if (whole) bars();
+    if (!note.empty()) rects.push_back(draw_note());
     if (whole) {
-      bars();
       XSetClipMask(display_, gc_, None);
       XShmPutImage(display_, id_, gc_, image_->image, 0, 0, 0, 0,
                    static_cast<unsigned>(scaled_.width), static_cast<unsigned>(scaled_.height),
@@ -188,6 +189,20 @@ private:
     image_ = std::move(made);
     scale_place(scaled_, width, height, mode_, image_->pixels(), image_->pitch());
     return true;
+  }
+
+  // The note over what is drawn; where it is.
+  window_rect draw_note() {
+    auto marks = mark_note(scaled_, note);
+    auto fill = [&](const window_rect& r, std::uint32_t colour) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        std::uint32_t* row = image_->pixels() + static_cast<std::size_t>(y) * image_->pitch();
+        std::fill(row + r.x, row + r.x + r.w, colour);
+      }
+    };
+    fill(marks.strip, 0);
+    for (const auto& r : marks.lit) fill(r, 0xFFFFFF);
+    return marks.strip;
   }
 
   // The black bars around the picture's place.

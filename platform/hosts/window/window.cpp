@@ -34,6 +34,7 @@
 #include "platform/pc/stop.h"
 #include "platform/pc/video.h"
 #include "platform/run/png.h"
+#include "platform/run/quote.h"
 #include "platform/run/settings.h"
 #include "platform/run/signals.h"
 
@@ -63,6 +64,80 @@ constexpr const char* title = "Gridfall";
 scaling scaling_of(const window_settings& chosen) {
   return chosen.integer_scale ? scaling::integer : chosen.mode;
 }
+
+// The part of a display that windows may take (less its panels), where the
+// window's frame must lie.
+SDL_Rect usable_area(int display) {
+  SDL_Rect area{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(display, &area) != 0 || area.w <= 0 || area.h <= 0)
+    SDL_GetDisplayBounds(display, &area);
+  return area;
+}
+
+// The display that holds the middle of a frame at `corner`, or the first.
+int display_at(std::optional<std::pair<int, int>> corner, int width, int height) {
+  if (!corner) return 0;
+  SDL_Point middle{corner->first + width / 2, corner->second + height / 2};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) return i;
+  }
+  return 0;
+}
+
+// The room inside `area` for the window itself, once its frame is around it.
+SDL_Point room_in(const SDL_Rect& area, const frame_extents& frame) {
+  return {std::max(area.w - frame.left - frame.right, logical_width),
+          std::max(area.h - frame.top - frame.bottom, logical_height)};
+}
+
+// The largest 4 : 3 window in `room` (with --integer-scale, a whole number of
+// picture rows high).
+SDL_Point largest_in(SDL_Point room, bool integer_scale) {
+  int height = std::min(room.y, room.x * 3 / 4);
+  if (integer_scale) height = std::max(1, height / logical_height) * logical_height;
+  height = std::max(height, logical_height);
+  return {height * 4 / 3, height};
+}
+
+// Where the window opens and how large: --scale, else the size that the last
+// run left, else the default; none larger than the room that the usable area
+// leaves once the frame is around it, a larger one shrunk to the largest that
+// fits (and for --scale, said). Its frame where the last run left it, else
+// in the middle, and wholly inside the usable area.
+SDL_Rect window_place(const window_settings& opts, const frame_extents& frame, std::string& note) {
+  SDL_Point size{default_width, default_height};
+  if (opts.scale > 0) {
+    size = {logical_width * opts.scale, logical_height * opts.scale};
+  } else if (opts.width > 0 && opts.height > 0) {
+    size = {opts.width, opts.height};
+  }
+  int framed_w = size.x + frame.left + frame.right, framed_h = size.y + frame.top + frame.bottom;
+  SDL_Rect area = usable_area(display_at(opts.position, framed_w, framed_h));
+  SDL_Point room = room_in(area, frame);
+  if (size.x > room.x || size.y > room.y) {
+    bool free_shape = opts.scale == 0 && opts.width > 0;
+    SDL_Point fitted = free_shape ? SDL_Point{std::min(size.x, room.x), std::min(size.y, room.y)}
+                                  : largest_in(room, opts.integer_scale);
+    if (opts.scale > 0)
+      note = "--scale " + std::to_string(opts.scale) + " (" + std::to_string(size.x) + "x" +
+             std::to_string(size.y) + ") is larger than the screen: the window is " +
+             std::to_string(fitted.x) + "x" + std::to_string(fitted.y);
+    size = fitted;
+  }
+  framed_w = size.x + frame.left + frame.right;
+  framed_h = size.y + frame.top + frame.bottom;
+  SDL_Point corner{area.x + (area.w - framed_w) / 2, area.y + (area.h - framed_h) / 2};
+  if (opts.position) corner = {opts.position->first, opts.position->second};
+  corner.x = std::clamp(corner.x, area.x, std::max(area.x, area.x + area.w - framed_w));
+  corner.y = std::clamp(corner.y, area.y, std::max(area.y, area.y + area.h - framed_h));
+  // A window is placed by its frame's corner (as window managers do by
+  // default, with the frame's top left where the window was asked to be).
+  return {corner.x, corner.y, size.x, size.y};
+}
+
+// The time of day that names the screenshots.
+std::time_t (*screenshot_clock)() = [] { return std::time(nullptr); };
 
 class window_host;
 window_host* open_window_host = nullptr;
@@ -104,7 +179,10 @@ public:
     // Full screen is left the way it was entered.
     if (on) own_full_ = own_fullscreen() && !x11_window_manager(window_);
     if (!own_full_) {
+      // A maximised window comes back maximised, which SDL leaves to us.
+      if (on) maximised_ = SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED;
       SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      if (!on && maximised_) SDL_MaximizeWindow(window_);
     } else if (on) {
       SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
       SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
@@ -172,15 +250,22 @@ private:
       frame_shown_ = now;
     else if (!due_joins_frame_at(until))
       refresh_if_due(refresh_, now);
+    if (note_until_ && now >= *note_until_) {
+      SDL_SetWindowTitle(window_, title);
+      note_until_.reset();
+    }
+    // In full screen the title bar is not seen: the note is shown on the
+    // screen instead, as long as the title bar would name it.
+    std::string on_screen = full_ && note_until_ ? note_ : "";
+    if (display_->note != on_screen) {
+      display_->note = on_screen;
+      whole_ = true;
+    }
     if (refresh_.changed.any() || whole_) {
       display_->show(refresh_.shown, whole_);
       refresh_.changed.reset();
       whole_ = false;
       if (x11_lost()) display_lost();
-    }
-    if (note_until_ && now >= *note_until_) {
-      SDL_SetWindowTitle(window_, title);
-      note_until_.reset();
     }
   }
 
@@ -204,7 +289,15 @@ private:
     controller_repeats(pads_, in_key_wait(), codes);
     for (auto code : codes) live_key(code);
     if (x11_lost()) display_lost();
+    if (x11_window_gone()) window_destroyed();
     stop_if_signalled();
+  }
+
+  // Another program has destroyed the window: the run ends.
+  [[noreturn]] void window_destroyed() {
+    gone_ = true;
+    std::fprintf(stderr, "gridfall: the window was destroyed by another program\n");
+    throw run_stopped{1};
   }
 
   // The X server has gone: the run ends, and nothing more is asked of it.
@@ -228,6 +321,7 @@ private:
   // Says `what` in the title bar for a while.
   void note(const std::string& what) {
     SDL_SetWindowTitle(window_, (std::string(title) + ": " + what).c_str());
+    note_ = what;
     note_until_ = clock::now() + title_note;
   }
 
@@ -268,6 +362,9 @@ private:
       break;
     case SDL_KEYDOWN:
       key_down(event.key);
+      break;
+    case SDL_SYSWMEVENT:
+      if (x11_destroyed(window_, event)) window_destroyed();
       break;
     case SDL_TEXTINPUT:
       // Alt with a letter has given its key already; the system may still
@@ -312,7 +409,7 @@ private:
   // The shown picture as a PNG in the pictures folder (or the current one),
   // named after the moment, never over a file that is there.
   void screenshot() {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = screenshot_clock();
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
@@ -337,13 +434,19 @@ private:
   }
 
   // The window's size and place while it is not full screen.
+  // Its frame's corner, which puts the next window where this one is, and
+  // its size, no larger than the room that its display leaves for it.
   void remember_place() {
     if (full_) return;
     auto& chosen = window_chosen();
-    SDL_GetWindowSize(window_, &chosen.width, &chosen.height);
-    int x = 0, y = 0;
+    auto frame = x11_frame(window_);
+    int x = 0, y = 0, width = 0, height = 0;
     SDL_GetWindowPosition(window_, &x, &y);
-    chosen.position = {x, y};
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_Point room = room_in(usable_area(std::max(SDL_GetWindowDisplayIndex(window_), 0)), frame);
+    chosen.width = std::min(width, room.x);
+    chosen.height = std::min(height, room.y);
+    chosen.position = {x - frame.left, y - frame.top};
   }
 
   // The settings for the next run: the window as it is left.
@@ -355,13 +458,14 @@ private:
 
   // Closes the window: the text input, the renderer and its texture, the
   // window, then SDL, each while what it belongs to is still there. A display
-  // that is lost is let go of without a word to it: closing a window asks the
-  // server and waits for its answer, which would never come.
+  // that is lost, or a window that another program has destroyed, is let go
+  // of without a word to it: closing a window asks the server and waits for
+  // its answer, which would never come.
   void close() {
     if (!window_) return;
     if (open_window_host == this) open_window_host = nullptr;
     closed_costs = costs();
-    if (!x11_alive(window_)) {
+    if (gone_ || !x11_alive(window_)) {
       (void)display_.release();
       window_ = nullptr;
       return;
@@ -391,47 +495,18 @@ private:
   // The full screen is the window made as large as the screen.
   bool own_full_ = false;
   SDL_Rect windowed_{};
+  // Another program has destroyed the window.
+  bool gone_ = false;
+  // The window was maximised as it went full screen.
+  bool maximised_ = false;
   // When the server's events were last read.
   clock::time_point read_at_{};
   // When the last frame was shown as the game drew it.
   clock::time_point frame_shown_{};
   // When the title bar stops naming the saved picture.
   std::optional<clock::time_point> note_until_;
+  std::string note_;
 };
-
-// The window's size: --scale, or the default shrunk to fit the screen.
-void window_size(const window_settings& opts, int& width, int& height) {
-  if (opts.scale > 0) {
-    width = logical_width * opts.scale;
-    height = logical_height * opts.scale;
-    return;
-  }
-  width = opts.width > 0 ? opts.width : default_width;
-  height = opts.height > 0 ? opts.height : default_height;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
-  if (usable.w >= width && usable.h >= height) return;
-  height = std::min(usable.h, usable.w * 3 / 4);
-  if (opts.integer_scale) height = std::max(1, height / logical_height) * logical_height;
-  height = std::max(height, logical_height);
-  width = height * 4 / 3;
-}
-
-// The place where the last run left the window, when a display still shows
-// the window's top left corner; else the middle of the first display.
-void window_position(const window_settings& opts, int width, int height, int& x, int& y) {
-  if (!opts.position) return;
-  auto [left, top] = *opts.position;
-  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
-    SDL_Point corner{left + std::min(width, 64) / 2, top + std::min(height, 64) / 2};
-    if (!SDL_PointInRect(&corner, &bounds)) continue;
-    x = left;
-    y = top;
-    return;
-  }
-}
 
 // A window on the display that the environment names; SDL would otherwise
 // fall back to a window that nobody sees. SDL_VIDEODRIVER still chooses.
@@ -454,6 +529,20 @@ bool choose_video_driver(std::string& why) {
   return true;
 }
 
+// Why SDL has no video: when the program chose the drivers from the
+// environment, no display answers where it says; else SDL's word, with the
+// displays that the environment names.
+std::string no_display(bool chosen_here) {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    named += std::string(named.empty() ? "" : ", ") + variable + "=" + printable(value);
+  }
+  if (chosen_here) return "no display answers at " + named;
+  return std::string(SDL_GetError()) + " (" + (named.empty() ? "no display named" : named) + ")";
+}
+
 } // namespace
 
 std::unique_ptr<host> open_window(const options& run, std::string& why) {
@@ -465,18 +554,27 @@ std::unique_ptr<host> open_window(const options& run, std::string& why) {
     SDL_Quit();
     return nullptr;
   };
+  bool ours = !SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (!choose_video_driver(why)) return fail(why);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(no_display(ours));
   // Without controllers the game is played from the keyboard all the same.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  int width = 0, height = 0, x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  window_size(chosen, width, height);
-  window_position(chosen, width, height, x, y);
-  // Made hidden, so that it comes up full screen when asked to.
-  SDL_Window* window =
-      SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  // Made hidden, so that it comes up full screen when asked to, and where
+  // and as large as it should be once the window manager has said what its
+  // frame will be.
+  std::string unused;
+  SDL_Rect place = window_place(chosen, {}, unused);
+  SDL_Window* window = SDL_CreateWindow(title, place.x, place.y, place.w, place.h,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window) return fail(std::string("no window: ") + SDL_GetError());
+  std::string note;
+  SDL_Rect framed = window_place(chosen, x11_frame(window), note);
+  if (!note.empty()) std::fprintf(stderr, "gridfall: %s\n", note.c_str());
+  if (framed.w != place.w || framed.h != place.h) SDL_SetWindowSize(window, framed.w, framed.h);
+  if (framed.x != place.x || framed.y != place.y) SDL_SetWindowPosition(window, framed.x, framed.y);
   x11_watch(window);
+  // Another program may destroy the window: X says so in an event of its own.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_SetWindowMinimumSize(window, logical_width, logical_height);
   auto shown = make_display(window, scaling_of(chosen), why);
   if (!shown) {
@@ -501,6 +599,10 @@ std::uint32_t window_id() {
 
 window_counts window_costs() {
   return open_window_host ? open_window_host->costs() : closed_costs;
+}
+
+void set_screenshot_clock(std::time_t (*clock)()) {
+  screenshot_clock = clock ? clock : [] { return std::time(nullptr); };
 }
 
 std::string window_title() {

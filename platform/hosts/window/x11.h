@@ -11,6 +11,10 @@ namespace platform {
 // teardown, which would wait for ever for the dead server's answer).
 void x11_watch(SDL_Window* window);
 
+// Another program has destroyed the watched window (the server said so when
+// a request named it).
+bool x11_window_gone();
+
 // The connection to the X server is lost: nothing more may be asked of SDL's
 // video, not even to close the window.
 bool x11_lost();

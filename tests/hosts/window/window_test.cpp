@@ -705,19 +705,26 @@ TEST_F(WindowHost, FastReplayReportsItsFrames) {
 
 TEST_F(WindowHost, NoWindowToBeHadIsStatusOneWithOneLine) {
   // No display named, or one named that is not there: SDL's windows that
-  // nobody sees are no way out.
-  for (const auto& set : std::vector<std::vector<std::string>>{
-           {}, {"DISPLAY=:4242"}, {"WAYLAND_DISPLAY=nowhere"}, {"SDL_VIDEODRIVER=x11"}}) {
+  // nobody sees are no way out. The line says which display did not answer.
+  struct no_window {
+    std::vector<std::string> set;
+    std::string said;
+  };
+  for (const auto& c : std::vector<no_window>{
+           {{}, "no display (DISPLAY and WAYLAND_DISPLAY name none)"},
+           {{"DISPLAY=:4242"}, "no display answers at DISPLAY=:4242"},
+           {{"WAYLAND_DISPLAY=nowhere"}, "no display (DISPLAY and WAYLAND_DISPLAY name none)"},
+           {{"DISPLAY=:4242", "WAYLAND_DISPLAY=/nowhere"},
+            "no display answers at DISPLAY=:4242, WAYLAND_DISPLAY=/nowhere"},
+           {{"SDL_VIDEODRIVER=x11"}, "x11 not available (no display named)"}}) {
     std::string err = harness::temp_file("err");
-    auto env = set;
+    auto env = c.set;
     env.push_back(window_test::no_leak_check());
     window_test::child game({GRIDFALL_EXE, "--host", "window"}, env,
                             {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
                             "/dev/null", err);
     EXPECT_EQ(game.finish(), 1);
-    std::string message = window_test::slurp(err);
-    EXPECT_EQ(message.rfind("gridfall: cannot open a window: ", 0), 0u) << message;
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(window_test::slurp(err), "gridfall: cannot open a window: " + c.said + "\n");
   }
 }
 

@@ -96,25 +96,24 @@ bool x11_destroyed(SDL_Window* window, const SDL_Event& event) {
          message->msg.x11.event.xdestroywindow.window == id;
 }
 
-bool x11_wait(SDL_Window* window, std::chrono::steady_clock::time_point until) {
+x11_woken x11_wait(SDL_Window* window, std::chrono::steady_clock::time_point until) {
   Display* display = display_of(window);
-  if (!display) return false;
+  if (!display) return x11_woken::not_on_x;
   // What Xlib has read already is not waited for.
   XFlush(display);
-  if (XEventsQueued(display, QueuedAlready) > 0) return true;
+  if (XEventsQueued(display, QueuedAlready) > 0) return x11_woken::by_server;
   auto left = std::max(until - std::chrono::steady_clock::now(), std::chrono::nanoseconds(0));
   auto seconds = std::chrono::floor<std::chrono::seconds>(left);
   timespec timeout{static_cast<time_t>(seconds.count()),
                    static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
   pollfd connection{ConnectionNumber(display), POLLIN, 0};
-  ppoll(&connection, 1, &timeout, nullptr);
-  return true;
+  return ppoll(&connection, 1, &timeout, nullptr) == 0 ? x11_woken::by_time : x11_woken::by_server;
 }
 
 #else
 
-bool x11_wait(SDL_Window*, std::chrono::steady_clock::time_point) {
-  return false;
+x11_woken x11_wait(SDL_Window*, std::chrono::steady_clock::time_point) {
+  return x11_woken::not_on_x;
 }
 frame_extents x11_frame(SDL_Window*) {
   return {};

@@ -11,9 +11,10 @@
 
 namespace platform {
 
-// Sleeps until the X server sends the window something or `until` comes;
-// false, without waiting, when SDL does not show the window on X.
-bool x11_wait(SDL_Window* window, std::chrono::steady_clock::time_point until);
+// Sleeps until the X server sends the window something or `until` comes, and
+// says which; without waiting, that it does not show the window on X.
+enum class x11_woken { not_on_x, by_time, by_server };
+x11_woken x11_wait(SDL_Window* window, std::chrono::steady_clock::time_point until);
 
 // The frame that the window manager puts around the window: its title bar
 // and borders, in pixels. Before the window is shown the window manager is

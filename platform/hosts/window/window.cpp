@@ -206,12 +206,9 @@ private:
   void wait(std::optional<clock::time_point> until, bool for_key) override {
     if (!look_after(until, for_key)) return;
     // The game has drawn what it had to draw before this wait.
-    bool drawn = true, slept = false;
+    bool drawn = true, slept = false, quiet = false;
     for (;;) {
-      // The server was read as the last wait ended, a moment ago in a game
-      // that keeps its pace; it is read again after each sleep. SDL reads the
-      // controllers only as it reads the server.
-      pump(slept || !pads_.empty() || clock::now() - read_at_ >= read_again);
+      pump(read_now(slept, quiet));
       auto now = clock::now();
       refresh(now, std::exchange(drawn, false), until);
       if (key_waiting()) key_wait_ = false; // a wait that has begun has its key
@@ -223,7 +220,8 @@ private:
       if (until) wake = std::min(wake, *until);
       if (auto repeat = controller_next_repeat(pads_)) wake = std::min(wake, *repeat);
       if (note_until_) wake = std::min(wake, *note_until_);
-      sleep_until(wake);
+      quiet = sleep_until(wake);
+      if (quiet) known_at_ = clock::now();
       slept = true;
     }
   }
@@ -231,16 +229,32 @@ private:
   // Sleeps until `wake` or an event. On X, as long as no controller is open
   // (whose events SDL reads from devices of their own), that is one wait on
   // the server's connection, to the microsecond, so that a frame's wait ends
-  // on its time. Elsewhere SDL waits whole milliseconds, and the rest of one
-  // is slept.
-  void sleep_until(clock::time_point wake) {
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-    if (pads_.empty() && x11_wait(window_, wake)) return;
+  // on its time; true when it ended so and the server sent nothing. Elsewhere
+  // SDL waits whole milliseconds, and the rest of one is slept.
+  bool sleep_until(clock::time_point wake) {
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+    if (pads_.empty()) {
+      auto woken = x11_wait(window_, wake);
+      if (woken != x11_woken::not_on_x) return woken == x11_woken::by_time;
+    }
     auto ms = std::chrono::floor<std::chrono::milliseconds>(wake - clock::now()).count();
     if (ms > 0)
       SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
     else
       std::this_thread::sleep_until(wake);
+    return false;
+  }
+
+  // Whether this look at the events reads the server's (and all else that
+  // SDL reads as it does) first. A wait that begins a moment after the last
+  // one ended, as in a game that keeps its pace, has nothing new to read; nor
+  // has a sleep on X that the server did not end. Read always with a
+  // controller open (SDL reads its devices only then) and after a key (an
+  // input method sends the key's text after it), and every so often anyway.
+  bool read_now(bool slept, bool quiet) const {
+    auto now = clock::now();
+    if (!pads_.empty() || key_read_ || now - read_at_ >= signal_look) return true;
+    return slept ? !quiet : now - known_at_ >= read_again;
   }
 
   // Makes the refresh when the game has just drawn its frame, or when it is
@@ -279,8 +293,9 @@ private:
   // (`from_server`).
   void pump(bool from_server) {
     if (from_server) {
+      key_read_ = false;
       SDL_PumpEvents();
-      read_at_ = clock::now();
+      read_at_ = known_at_ = clock::now();
     }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
@@ -361,6 +376,7 @@ private:
       whole_ = true;
       break;
     case SDL_KEYDOWN:
+      key_read_ = true;
       key_down(event.key);
       break;
     case SDL_SYSWMEVENT:
@@ -499,8 +515,10 @@ private:
   bool gone_ = false;
   // The window was maximised as it went full screen.
   bool maximised_ = false;
-  // When the server's events were last read.
-  clock::time_point read_at_{};
+  // When the server's events were last read, when it was last known to have
+  // sent nothing more, and whether a key came since the last read.
+  clock::time_point read_at_{}, known_at_{};
+  bool key_read_ = false;
   // When the last frame was shown as the game drew it.
   clock::time_point frame_shown_{};
   // When the title bar stops naming the saved picture.

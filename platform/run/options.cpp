@@ -70,8 +70,7 @@ std::vector<option_row> run_rows(options& o, std::span<const host_kind> hosts) {
   for (const auto& kind : hosts) {
     if (kind.open) names += std::string(names.empty() ? "" : "|") + std::string(kind.name);
   }
-  option_row cpu{"--cpu", "FACTOR|max",
-                 "run the emulated PC FACTOR times faster; max: no emulation",
+  option_row cpu{"--cpu", "FACTOR|max", "emulate a PC FACTOR times as fast; max: no emulation",
                  [&o](std::string_view v) { return set_cpu(o, v); }};
   cpu.setting = "cpu";
   cpu.save = [&o]() -> std::optional<std::string> { return cpu_text(o.cpu); };
@@ -89,12 +88,12 @@ std::vector<option_row> run_rows(options& o, std::span<const host_kind> hosts) {
        [&o](std::string_view v) { return set_file(o.replay, v); }},
       {"--record", "FILE", "write the run's seed and keys as a key script",
        [&o](std::string_view v) { return set_file(o.record, v); }},
-      {"--trace", "FILE", "write the game's variables at the end of every frame (JSON lines)",
+      {"--trace", "FILE", "write the game's variables after every frame (JSON lines)",
        [&o](std::string_view v) { return set_file(o.trace, v); }},
-      {"--shot", "WHEN=FILE", "save the picture as PNG; WHEN is frame:N or wait:N (repeatable)",
+      {"--shot", "WHEN=FILE", "save the picture as PNG at frame:N or wait:N (repeatable)",
        [&o](std::string_view v) { return set_shot(o, v); }},
       std::move(cpu),
-      flag_row("--fast", "with --replay: run on the virtual clock as fast as it goes", o.fast),
+      flag_row("--fast", "with --replay: as fast as it goes, on a virtual clock", o.fast),
   };
 }
 
@@ -122,19 +121,47 @@ std::vector<option_row> option_table(options& run, std::span<const host_kind> ho
       flag_row("--no-config", "neither read nor save the remembered settings", run.no_config));
   rows.push_back(flag_row("--version", "print the version and exit", run.version));
   rows.push_back({"--help", "", "show this and exit", nullptr});
+  rows.push_back(flag_row("-V", "the same as --version", run.version));
+  rows.push_back({"-h", "", "the same as --help", nullptr});
   return rows;
 }
 
+// One option a line: the option from the third column, its help from the
+// twenty-fourth (on the next line when the option reaches that far), wrapped
+// so that no line is wider than 80 columns. A short option, whose help is
+// "the same as --LONG", is named on the line of --LONG.
 std::string usage(std::span<const option_row> table) {
+  constexpr std::size_t column = 23, width = 80;
+  auto is_short = [](const option_row& row) {
+    return row.name.size() > 1 && row.name[0] == '-' && row.name[1] != '-';
+  };
   std::string text = "usage: gridfall [OPTIONS]\n";
   for (const auto& row : table) {
-    if (row.name.empty()) continue;
-    std::string left = "  " + row.name + (row.form.empty() ? "" : " " + row.form);
-    if (left.size() < 23)
-      left.resize(23, ' ');
-    else
-      left += "  ";
-    text += left + row.help + "\n";
+    if (row.name.empty() || is_short(row)) continue;
+    std::string line = "  ";
+    for (const auto& other : table) {
+      if (is_short(other) && other.help == "the same as " + row.name) line += other.name + ", ";
+    }
+    line += row.name + (row.form.empty() ? "" : " " + row.form);
+    if (line.size() + 2 > column) {
+      text += line + "\n";
+      line.clear();
+    }
+    line.resize(column, ' ');
+    std::size_t start = column;
+    for (std::size_t at = 0; at < row.help.size();) {
+      std::size_t end = row.help.find(' ', at);
+      if (end == std::string::npos) end = row.help.size();
+      std::string word = row.help.substr(at, end - at);
+      if (line.size() > start && line.size() + 1 + word.size() > width) {
+        text += line + "\n";
+        line.assign(column, ' ');
+      }
+      if (line.size() > start) line += ' ';
+      line += word;
+      at = end + 1;
+    }
+    text += line + "\n";
   }
   return text;
 }

@@ -240,8 +240,10 @@ bool prepare(int argc, char** argv, std::span<const host_kind> hosts, int& statu
   s.table = option_table(s.opts, hosts);
   std::string error;
   auto given = read_command_line(argc, argv, s.table, error);
+  // The mistake, and where the options are told, as command-line tools do.
   auto refuse = [&] {
-    std::fprintf(stderr, "gridfall: %s\n%s", error.c_str(), usage(s.table).c_str());
+    std::fprintf(stderr, "gridfall: %s\nTry 'gridfall --help' for more information.\n",
+                 error.c_str());
     status = 2;
     return false;
   };
@@ -253,7 +255,7 @@ bool prepare(int argc, char** argv, std::span<const host_kind> hosts, int& statu
   }
   // The remembered settings first, so that the command line wins over them.
   std::vector<std::string> faults;
-  if (!gives(*given, "--no-config") && !gives(*given, "--version"))
+  if (!gives(*given, "--no-config") && !gives(*given, "--version") && !gives(*given, "-V"))
     read_settings(settings_file(), s.table, faults);
   if (!take_options(*given, s.opts, error)) return refuse();
   if (s.opts.version) {

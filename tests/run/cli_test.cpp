@@ -3,17 +3,31 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "tests/run/program.h"
 #include "tests/support/harness.h"
 
 using namespace program;
 
-TEST(CommandLine, HelpPrintsTheUsage) {
+TEST(CommandLine, HelpPrintsTheUsageInEightyColumns) {
   auto r = gridfall("--help");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("usage: gridfall"), std::string::npos);
-  EXPECT_NE(r.out.find("--replay"), std::string::npos);
+  EXPECT_EQ(r.out.rfind("usage: gridfall [OPTIONS]\n", 0), 0u) << r.out;
+  std::istringstream lines_of(r.out);
+  for (std::string line; std::getline(lines_of, line);) EXPECT_LE(line.size(), 80u) << line;
+  for (const char* option : {"--replay FILE", "--scale N", "--term-graphics", "--no-config",
+                             "-V, --version", "-h, --help"})
+    EXPECT_NE(r.out.find("\n  " + std::string(option)), std::string::npos) << option;
+  EXPECT_EQ(r.err, "");
+  // -h is --help, -V is --version.
+  auto short_help = gridfall("-h");
+  EXPECT_EQ(short_help.status, 0);
+  EXPECT_EQ(short_help.out, r.out);
+  auto version = gridfall("--version"), short_version = gridfall("-V");
+  EXPECT_EQ(short_version.status, 0);
+  EXPECT_EQ(short_version.out, version.out);
+  EXPECT_EQ(short_version.out.rfind("gridfall ", 0), 0u) << short_version.out;
 }
 
 // What is printed and nothing else done still fails when it cannot be
@@ -29,17 +43,37 @@ TEST(CommandLine, HelpAndVersionOntoAFullDiskFailWithALine) {
   }
 }
 
-TEST(CommandLine, WrongOptionsGiveOneLineAndTheUsageWithStatusTwo) {
+TEST(CommandLine, WrongOptionsGiveOneLineAndThePointerToHelpWithStatusTwo) {
   std::string keys = script_file("at 0 key space\n");
-  for (const std::string& args : std::vector<std::string>{
-           "--bogus", "extra", "--host", "--host moon", "--host headless", "--trace",
-           "--shot frame:0=a.png", "--shot wait:x=a.png", "--shot frame:3", "--shot later:3=a.png",
-           "--scale 0", "--scale 17", "--cpu 0", "--cpu fast", "--help=yes", "--fast",
-           "--fullscreen=1", "--replay " + keys + " --scale 2x"}) {
+  for (const std::string& args : std::vector<std::string>{"--bogus",
+                                                          "-x",
+                                                          "extra",
+                                                          "--host",
+                                                          "--host moon",
+                                                          "--host headless",
+                                                          "--trace",
+                                                          "--shot frame:0=a.png",
+                                                          "--shot wait:x=a.png",
+                                                          "--shot frame:3",
+                                                          "--shot later:3=a.png",
+                                                          "--scale 0",
+                                                          "--scale 17",
+                                                          "--cpu 0",
+                                                          "--cpu fast",
+                                                          "--help=yes",
+                                                          "-h=yes",
+                                                          "--fast",
+                                                          "--fullscreen=1",
+                                                          "--replay " + keys + " --scale 2x"}) {
     auto r = gridfall(args);
     EXPECT_EQ(r.status, 2) << args;
-    EXPECT_EQ(r.err.rfind("gridfall: ", 0), 0u) << args << ": " << r.err;
-    EXPECT_NE(r.err.find("usage: gridfall"), std::string::npos) << args;
+    EXPECT_EQ(r.out, "") << args;
+    ASSERT_EQ(lines(r.err), 2) << args << ": " << r.err;
+    auto first = r.err.substr(0, r.err.find('\n'));
+    EXPECT_EQ(first.rfind("gridfall: ", 0), 0u) << args << ": " << r.err;
+    EXPECT_LE(first.size(), 200u) << args;
+    EXPECT_EQ(r.err.substr(first.size() + 1), "Try 'gridfall --help' for more information.\n")
+        << args;
   }
 }
 

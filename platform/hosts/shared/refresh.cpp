@@ -68,11 +68,15 @@ bool refresh_if_due(screen_refresh& r, screen_refresh::clock::time_point now) {
   return changed;
 }
 
-bool refresh_if_due_within(screen_refresh& r, screen_refresh::clock::time_point now,
-                           screen_refresh::clock::duration lead) {
-  // Nothing to show: the refresh is left to its time.
-  if (r.next - now > lead || !refresh_pending(r)) return false;
-  return refresh_if_due(r, std::max(now, r.next));
+bool refresh_drawn(screen_refresh& r, screen_refresh::clock::time_point now) {
+  // Nothing drawn since the last refresh (a second key call of the same
+  // frame, say): the refresh is left to its time.
+  if (!any_touched()) return false;
+  // Made now, it sets the time of those after it: frames that come a little
+  // faster than the refreshes are each seen as they end, instead of drifting
+  // against a clock of the display's own until one of them waits a period.
+  r.next = std::min(r.next, now);
+  return refresh_if_due(r, now);
 }
 
 } // namespace platform

@@ -4,7 +4,8 @@
 // refresh, so that a beam drawn and erased between two refreshes is seen. A
 // pixel that was lit at the last refresh and has been erased since is not
 // shown again, so a moving figure leaves no trail longer than its motion
-// since the last refresh.
+// since the last refresh. A host may also refresh as soon as the game has
+// drawn a frame, and the refreshes then keep time from that one.
 #pragma once
 
 #include <bitset>
@@ -41,11 +42,11 @@ bool refresh_pending(const screen_refresh& r);
 // Makes the refresh when one is due at `now`; true when `shown` changed.
 bool refresh_if_due(screen_refresh& r, screen_refresh::clock::time_point now);
 
-// The same for a host whose game has just drawn a frame: the refresh that is
-// due at `now` or within `lead` after it is made now, as the one of its time
-// (the next stays a period after it), so that the frame is seen at once
-// rather than after the rest of a period. True when `shown` changed.
-bool refresh_if_due_within(screen_refresh& r, screen_refresh::clock::time_point now,
-                           screen_refresh::clock::duration lead);
+// For a host whose game has just drawn a frame: when something was drawn
+// since the last refresh, the refresh is made now, and the next one is due a
+// period after this one, so that the frame is seen at once rather than after
+// the rest of a period (the host chooses how often it asks). True when
+// `shown` changed.
+bool refresh_drawn(screen_refresh& r, screen_refresh::clock::time_point now);
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/hosts/window/x11.h"
+#include "platform/pc/font.h"
 
 namespace platform {
 
@@ -76,6 +77,17 @@ public:
                           pixels + r.y * surface->pitch + r.x * bytes, surface->pitch);
       }
       sent.push_back({r.x, r.y, r.w, r.h});
+    }
+    if (!note.empty()) {
+      auto marks = mark_note(scaled_, note);
+      SDL_Rect strip{marks.strip.x, marks.strip.y, marks.strip.w, marks.strip.h};
+      SDL_FillRect(surface, &strip, SDL_MapRGB(surface->format, 0, 0, 0));
+      Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
+      for (const auto& r : marks.lit) {
+        SDL_Rect lit{r.x, r.y, r.w, r.h};
+        SDL_FillRect(surface, &lit, white);
+      }
+      sent.push_back(strip);
     }
     if (whole) sent.assign(1, {0, 0, scaled_.width, scaled_.height});
     for (const auto& r : sent) {
@@ -192,6 +204,14 @@ private:
     const area& place = scaled_.place;
     SDL_Rect to{place.x, place.y, place.w, place.h};
     if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+    if (note.empty()) return;
+    auto marks = mark_note(scaled_, note);
+    SDL_Rect strip{marks.strip.x, marks.strip.y, marks.strip.w, marks.strip.h};
+    SDL_RenderFillRect(renderer_, &strip);
+    std::vector<SDL_Rect> lit;
+    for (const auto& r : marks.lit) lit.push_back({r.x, r.y, r.w, r.h});
+    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+    SDL_RenderFillRects(renderer_, lit.data(), static_cast<int>(lit.size()));
   }
 
   SDL_Renderer* renderer_;
@@ -201,6 +221,45 @@ private:
 };
 
 } // namespace
+
+note_marks mark_note(const scaled_picture& scaled, const std::string& text) {
+  note_marks marks;
+  if (text.empty()) return marks;
+  const area& place = scaled.place;
+  int below = scaled.height - place.y - place.h, above = place.y;
+  // The whole text when it fits at all, else its end (the file's name).
+  std::string shown = text;
+  int columns = std::max(1, (scaled.width - 16) / 8);
+  if (static_cast<int>(shown.size()) > columns)
+    shown = "..." + shown.substr(shown.size() - static_cast<std::size_t>(std::max(columns - 3, 0)));
+  int wide = 8 * static_cast<int>(shown.size()) + 16;
+  int across = std::clamp(scaled.width / wide, 1, 3);
+  int bar = std::max(below, above);
+  int scale = std::min(across, bar / 10);
+  int y = 0;
+  if (scale >= 1) {
+    // In the middle of its bar.
+    y = below >= 10 * scale ? place.y + place.h + (below - 10 * scale) / 2
+                            : (above - 10 * scale) / 2;
+  } else {
+    scale = 1;
+    y = scaled.height - 10;
+  }
+  int height = 10 * scale;
+  marks.strip = {0, std::max(y, 0), scaled.width, std::min(height, scaled.height)};
+  int x = (scaled.width - 8 * scale * static_cast<int>(shown.size())) / 2;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const std::uint8_t* rows = glyph(static_cast<unsigned char>(shown[i]));
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        if (!(rows[row] & (0x80 >> column))) continue;
+        marks.lit.push_back({x + (8 * static_cast<int>(i) + column) * scale,
+                             marks.strip.y + (row + 1) * scale, scale, scale});
+      }
+    }
+  }
+  return marks;
+}
 
 std::unique_ptr<display> make_display(SDL_Window* window, scaling mode, std::string& why) {
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -222,6 +281,11 @@ std::unique_ptr<display> make_display(SDL_Window* window, scaling mode, std::str
       return nullptr;
     }
     return shown;
+  }
+  // On an X server the host sends the window's pixels itself, unless
+  // SDL_RENDER_DRIVER asks for SDL's surface.
+  if (!chosen) {
+    if (auto shown = make_shm_display(window, mode)) return shown;
   }
   // The window's own surface, not one that SDL shows through OpenGL.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

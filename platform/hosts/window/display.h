@@ -30,6 +30,11 @@ public:
   virtual void device_reset() {}
 
   window_counts counts;
+  // A line shown in full screen, where no title bar is seen: in the bar below
+  // or above the picture when one has room for it, else over the picture's
+  // bottom edge; never in the picture that the game draws, nor in a shot.
+  // Empty for none; the host shows the window whole after changing it.
+  std::string note;
 
 protected:
   // Scales what `picture` changes (all of it when `whole`) and gives the
@@ -44,10 +49,24 @@ protected:
   }
 };
 
+// Where `text` goes in a window that shows the picture so (`strip`, black
+// behind the text), and the window pixels of its letters, white: the 8 x 8
+// font at the largest whole scale, up to 3, that fits. Nothing for no text.
+struct note_marks {
+  window_rect strip;
+  std::vector<window_rect> lit;
+};
+note_marks mark_note(const scaled_picture& scaled, const std::string& text);
+
 // The window's own surface on X11 and on other systems that give windows one;
 // a renderer where they have none (Wayland, KMSDRM) or where SDL_RENDER_DRIVER
 // names one ("software" still means the window's surface). No OpenGL is
 // loaded unless it is used. Null, with `why`, when neither can be had.
 std::unique_ptr<display> make_display(SDL_Window* window, scaling mode, std::string& why);
+
+// The window on an X server, its pixels shared with the server and sent by
+// the host; null when SDL does not show it on X or the server cannot share
+// them (one on another machine).
+std::unique_ptr<display> make_shm_display(SDL_Window* window, scaling mode);
 
 } // namespace platform

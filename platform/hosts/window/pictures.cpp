@@ -49,14 +49,12 @@ std::filesystem::path screenshot_folder() {
     }
   }
   if (!pictures) pictures = absolute_from("XDG_PICTURES_DIR");
-  // A pictures folder set to the home folder itself means "none".
+  // What xdg-user-dirs names when nothing is configured.
+  if (!pictures && home) pictures = *home / "Pictures";
   std::error_code error;
-  if (!pictures || (home && std::filesystem::equivalent(*pictures, *home, error)) ||
-      !std::filesystem::is_directory(*pictures, error))
-    return {};
-  auto ours = *pictures / "Gridfall";
-  std::filesystem::create_directory(ours, error);
-  if (!std::filesystem::is_directory(ours, error)) return {};
+  if (!pictures) return std::filesystem::current_path(error);
+  auto ours = (*pictures / "Gridfall").lexically_normal();
+  std::filesystem::create_directories(ours, error);
   return ours;
 }
 

@@ -80,18 +80,17 @@ void declare_window(std::vector<option_row>& rows) {
   rows.push_back({"--scale", "N", "open the window at N times 320 x 240", set_scale});
   rows.push_back(choice_row<scaling>(
       "--scale-mode",
-      "sharp: even pixels, edges softened by a pixel at most (default); nearest: no smoothing",
+      "sharp (the default): even pixels, edges soft by a pixel at most; nearest: no smoothing",
       "a scale mode", chosen.mode, {{"sharp", scaling::sharp}, {"nearest", scaling::nearest}}));
   rows.push_back(flag_row("--integer-scale",
-                          "scale each pixel by whole numbers across and down, near 5 : 6",
+                          "scale pixels by whole numbers across and down, near 5:6",
                           chosen.integer_scale, true, "integer-scale"));
   rows.push_back(flag_row("--no-integer-scale",
                           "scale the picture to fill the window (the default)",
                           chosen.integer_scale, false));
   rows.push_back(flag_row("--fullscreen", "start full-screen (Alt+Enter or F11 toggles)",
                           chosen.fullscreen, true, "fullscreen"));
-  rows.push_back(flag_row("--windowed",
-                          "start in a window, even when the last run ended full-screen",
+  rows.push_back(flag_row("--windowed", "start in a window, even if the last run ended full-screen",
                           chosen.fullscreen, false));
   rows.push_back(setting_row("window-size", set_size, []() -> std::optional<std::string> {
     if (chosen.width <= 0 || chosen.height <= 0) return std::nullopt;

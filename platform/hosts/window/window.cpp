@@ -17,12 +17,14 @@
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
 #include "platform/hosts/shared/fit.h"
 #include "platform/hosts/shared/paced.h"
 #include "platform/hosts/window/controllers.h"
+#include "platform/hosts/window/desktop.h"
 #include "platform/hosts/window/display.h"
 #include "platform/hosts/window/keys.h"
 #include "platform/hosts/window/pictures.h"
@@ -41,17 +43,21 @@ namespace platform {
 
 namespace {
 
-// A wait that begins after the game has drawn shows the picture at once when
-// the next refresh is due within this time, rather than waiting for it; that
-// refresh is then made, and the next one comes a period after its own time.
-// A whole period: speed 2's frames come at the refresh's own rate, so a
-// frame's end keeps its place against the refreshes, and a lead of a few
-// milliseconds would help only the runs where that place happens to be
-// close. The refreshes still come 60 times a second, each at most a period
-// early, and none later than its time.
-constexpr auto show_early = refresh_period;
+// A wait that begins after the game has drawn shows the frame at once, and
+// the refreshes after it keep time from then: the frames of speed 2 come
+// about as often as the refreshes, some a little sooner or later, and each is
+// seen as it ends instead of drifting against a clock of the display's own
+// until one of them waits a whole period. Frames that come faster are shown
+// this often at most (80 a second).
+constexpr auto frame_gap = refresh_period * 3 / 4;
+// A refresh that comes due in a wait which ends at most this much later
+// waits for it: the game draws its next frame then, and that frame's refresh
+// takes both.
+constexpr auto due_joins_frame = refresh_period / 4;
 // How long the title bar names a saved picture.
 constexpr auto title_note = std::chrono::seconds(2);
+// How long a wait may begin without reading the server first.
+constexpr auto read_again = std::chrono::milliseconds(2);
 // The default window.
 constexpr int default_width = 960, default_height = 720;
 constexpr const char* title = "Gridfall";
@@ -59,6 +65,80 @@ constexpr const char* title = "Gridfall";
 scaling scaling_of(const window_settings& chosen) {
   return chosen.integer_scale ? scaling::integer : chosen.mode;
 }
+
+// The part of a display that windows may take (less its panels), where the
+// window's frame must lie.
+SDL_Rect usable_area(int display) {
+  SDL_Rect area{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(display, &area) != 0 || area.w <= 0 || area.h <= 0)
+    SDL_GetDisplayBounds(display, &area);
+  return area;
+}
+
+// The display that holds the middle of a frame at `corner`, or the first.
+int display_at(std::optional<std::pair<int, int>> corner, int width, int height) {
+  if (!corner) return 0;
+  SDL_Point middle{corner->first + width / 2, corner->second + height / 2};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) return i;
+  }
+  return 0;
+}
+
+// The room inside `area` for the window itself, once its frame is around it.
+SDL_Point room_in(const SDL_Rect& area, const frame_extents& frame) {
+  return {std::max(area.w - frame.left - frame.right, logical_width),
+          std::max(area.h - frame.top - frame.bottom, logical_height)};
+}
+
+// The largest 4 : 3 window in `room` (with --integer-scale, a whole number of
+// picture rows high).
+SDL_Point largest_in(SDL_Point room, bool integer_scale) {
+  int height = std::min(room.y, room.x * 3 / 4);
+  if (integer_scale) height = std::max(1, height / logical_height) * logical_height;
+  height = std::max(height, logical_height);
+  return {height * 4 / 3, height};
+}
+
+// Where the window opens and how large: --scale, else the size that the last
+// run left, else the default; none larger than the room that the usable area
+// leaves once the frame is around it, a larger one shrunk to the largest that
+// fits (and for --scale, said). Its frame where the last run left it, else
+// in the middle, and wholly inside the usable area.
+SDL_Rect window_place(const window_settings& opts, const frame_extents& frame, std::string& note) {
+  SDL_Point size{default_width, default_height};
+  if (opts.scale > 0) {
+    size = {logical_width * opts.scale, logical_height * opts.scale};
+  } else if (opts.width > 0 && opts.height > 0) {
+    size = {opts.width, opts.height};
+  }
+  int framed_w = size.x + frame.left + frame.right, framed_h = size.y + frame.top + frame.bottom;
+  SDL_Rect area = usable_area(display_at(opts.position, framed_w, framed_h));
+  SDL_Point room = room_in(area, frame);
+  if (size.x > room.x || size.y > room.y) {
+    bool free_shape = opts.scale == 0 && opts.width > 0;
+    SDL_Point fitted = free_shape ? SDL_Point{std::min(size.x, room.x), std::min(size.y, room.y)}
+                                  : largest_in(room, opts.integer_scale);
+    if (opts.scale > 0)
+      note = "--scale " + std::to_string(opts.scale) + " (" + std::to_string(size.x) + "x" +
+             std::to_string(size.y) + ") is larger than the screen: the window is " +
+             std::to_string(fitted.x) + "x" + std::to_string(fitted.y);
+    size = fitted;
+  }
+  framed_w = size.x + frame.left + frame.right;
+  framed_h = size.y + frame.top + frame.bottom;
+  SDL_Point corner{area.x + (area.w - framed_w) / 2, area.y + (area.h - framed_h) / 2};
+  if (opts.position) corner = {opts.position->first, opts.position->second};
+  corner.x = std::clamp(corner.x, area.x, std::max(area.x, area.x + area.w - framed_w));
+  corner.y = std::clamp(corner.y, area.y, std::max(area.y, area.y + area.h - framed_h));
+  // A window is placed by its frame's corner (as window managers do by
+  // default, with the frame's top left where the window was asked to be).
+  return {corner.x, corner.y, size.x, size.y};
+}
+
+// The time of day that names the screenshots.
+std::time_t (*screenshot_clock)() = [] { return std::time(nullptr); };
 
 class window_host;
 window_host* open_window_host = nullptr;
@@ -100,7 +180,10 @@ public:
     // Full screen is left the way it was entered.
     if (on) own_full_ = own_fullscreen() && !x11_window_manager(window_);
     if (!own_full_) {
+      // A maximised window comes back maximised, which SDL leaves to us.
+      if (on) maximised_ = SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED;
       SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      if (!on && maximised_) SDL_MaximizeWindow(window_);
     } else if (on) {
       SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
       SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
@@ -124,51 +207,113 @@ private:
   void wait(std::optional<clock::time_point> until, bool for_key) override {
     if (!look_after(until, for_key)) return;
     // The game has drawn what it had to draw before this wait.
-    bool drawn = true;
+    bool drawn = true, slept = false, quiet = false;
     for (;;) {
-      pump();
+      pump(read_now(slept, quiet));
       auto now = clock::now();
-      refresh(now, std::exchange(drawn, false));
+      refresh(now, std::exchange(drawn, false), until);
       if (key_waiting()) key_wait_ = false; // a wait that has begun has its key
       if (for_key && key_waiting()) return;
       if (until && now >= *until) return;
       auto wake = now + signal_look;
-      if (refresh_pending(refresh_)) wake = std::min(wake, refresh_.next);
+      if (refresh_pending(refresh_) && !due_joins_frame_at(until))
+        wake = std::min(wake, refresh_.next);
       if (until) wake = std::min(wake, *until);
       if (auto repeat = controller_next_repeat(pads_)) wake = std::min(wake, *repeat);
       if (note_until_) wake = std::min(wake, *note_until_);
-      auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
-      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<decltype(ms)>(ms, 0)));
+      quiet = sleep_until(wake);
+      if (quiet) known_at_ = clock::now();
+      slept = true;
     }
   }
 
-  // Makes the refresh when it is due, or when it is due soon and the game has
-  // just drawn its frame, and shows what changed.
-  void refresh(clock::time_point now, bool drawn) {
-    if (drawn)
-      refresh_if_due_within(refresh_, now, show_early);
+  // Sleeps until `wake` or an event. On X, as long as no controller is open
+  // (whose events SDL reads from devices of their own), that is one wait on
+  // the server's connection, to the microsecond, so that a frame's wait ends
+  // on its time; true when it ended so and the server sent nothing. Elsewhere
+  // SDL waits whole milliseconds, and the rest of one is slept.
+  bool sleep_until(clock::time_point wake) {
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+    if (pads_.empty()) {
+      auto woken = x11_wait(window_, wake);
+      if (woken != x11_woken::not_on_x) return woken == x11_woken::by_time;
+    }
+    auto ms = std::chrono::floor<std::chrono::milliseconds>(wake - clock::now()).count();
+    if (ms > 0)
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
     else
+      std::this_thread::sleep_until(wake);
+    return false;
+  }
+
+  // Whether this look at the events reads the server's (and all else that
+  // SDL reads as it does) first. A wait that begins a moment after the last
+  // one ended, as in a game that keeps its pace, has nothing new to read; nor
+  // has a sleep on X that the server did not end. Read always with a
+  // controller open (SDL reads its devices only then) and after a key (an
+  // input method sends the key's text after it), and every so often anyway.
+  bool read_now(bool slept, bool quiet) const {
+    auto now = clock::now();
+    if (!pads_.empty() || key_read_ || now - read_at_ >= signal_look) return true;
+    return slept ? !quiet : now - known_at_ >= read_again;
+  }
+
+  // Makes the refresh when the game has just drawn its frame, or when it is
+  // due (unless the wait ends soon after), and shows what changed.
+  void refresh(clock::time_point now, bool drawn, std::optional<clock::time_point> until) {
+    if (drawn && now - frame_shown_ >= frame_gap && refresh_drawn(refresh_, now))
+      frame_shown_ = now;
+    else if (!due_joins_frame_at(until))
       refresh_if_due(refresh_, now);
+    if (note_until_ && now >= *note_until_) {
+      SDL_SetWindowTitle(window_, title);
+      note_until_.reset();
+    }
+    // In full screen the title bar is not seen: the note is shown on the
+    // screen instead, as long as the title bar would name it.
+    std::string on_screen = full_ && note_until_ ? note_ : "";
+    if (display_->note != on_screen) {
+      display_->note = on_screen;
+      whole_ = true;
+    }
     if (refresh_.changed.any() || whole_) {
       display_->show(refresh_.shown, whole_);
       refresh_.changed.reset();
       whole_ = false;
       if (x11_lost()) display_lost();
     }
-    if (note_until_ && now >= *note_until_) {
-      SDL_SetWindowTitle(window_, title);
-      note_until_.reset();
-    }
   }
 
-  void pump() {
+  // The refresh that is due next waits for the end of the wait that ends at
+  // `until`.
+  bool due_joins_frame_at(std::optional<clock::time_point> until) const {
+    return until && *until - refresh_.next <= due_joins_frame;
+  }
+
+  // Handles the events that SDL holds, after reading the server's
+  // (`from_server`).
+  void pump(bool from_server) {
+    if (from_server) {
+      key_read_ = false;
+      SDL_PumpEvents();
+      read_at_ = known_at_ = clock::now();
+    }
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      handle(event);
     std::vector<std::uint16_t> codes;
     controller_repeats(pads_, in_key_wait(), codes);
     for (auto code : codes) live_key(code);
     if (x11_lost()) display_lost();
+    if (x11_window_gone()) window_destroyed();
     stop_if_signalled();
+  }
+
+  // Another program has destroyed the window: the run ends.
+  [[noreturn]] void window_destroyed() {
+    gone_ = true;
+    std::fprintf(stderr, "gridfall: the window was destroyed by another program\n");
+    throw run_stopped{1};
   }
 
   // The X server has gone: the run ends, and nothing more is asked of it.
@@ -192,6 +337,7 @@ private:
   // Says `what` in the title bar for a while.
   void note(const std::string& what) {
     SDL_SetWindowTitle(window_, (std::string(title) + ": " + what).c_str());
+    note_ = what;
     note_until_ = clock::now() + title_note;
   }
 
@@ -231,7 +377,11 @@ private:
       whole_ = true;
       break;
     case SDL_KEYDOWN:
+      key_read_ = true;
       key_down(event.key);
+      break;
+    case SDL_SYSWMEVENT:
+      if (x11_destroyed(window_, event)) window_destroyed();
       break;
     case SDL_TEXTINPUT:
       // Alt with a letter has given its key already; the system may still
@@ -276,7 +426,7 @@ private:
   // The shown picture as a PNG in the pictures folder (or the current one),
   // named after the moment, never over a file that is there.
   void screenshot() {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = screenshot_clock();
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
@@ -305,13 +455,19 @@ private:
   }
 
   // The window's size and place while it is not full screen.
+  // Its frame's corner, which puts the next window where this one is, and
+  // its size, no larger than the room that its display leaves for it.
   void remember_place() {
     if (full_) return;
     auto& chosen = window_chosen();
-    SDL_GetWindowSize(window_, &chosen.width, &chosen.height);
-    int x = 0, y = 0;
+    auto frame = x11_frame(window_);
+    int x = 0, y = 0, width = 0, height = 0;
     SDL_GetWindowPosition(window_, &x, &y);
-    chosen.position = {x, y};
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_Point room = room_in(usable_area(std::max(SDL_GetWindowDisplayIndex(window_), 0)), frame);
+    chosen.width = std::min(width, room.x);
+    chosen.height = std::min(height, room.y);
+    chosen.position = {x - frame.left, y - frame.top};
   }
 
   // The settings for the next run: the window as it is left.
@@ -323,13 +479,14 @@ private:
 
   // Closes the window: the text input, the renderer and its texture, the
   // window, then SDL, each while what it belongs to is still there. A display
-  // that is lost is let go of without a word to it: closing a window asks the
-  // server and waits for its answer, which would never come.
+  // that is lost, or a window that another program has destroyed, is let go
+  // of without a word to it: closing a window asks the server and waits for
+  // its answer, which would never come.
   void close() {
     if (!window_) return;
     if (open_window_host == this) open_window_host = nullptr;
     closed_costs = costs();
-    if (!x11_alive(window_)) {
+    if (gone_ || !x11_alive(window_)) {
       (void)display_.release();
       window_ = nullptr;
       return;
@@ -360,43 +517,20 @@ private:
   // The full screen is the window made as large as the screen.
   bool own_full_ = false;
   SDL_Rect windowed_{};
+  // Another program has destroyed the window.
+  bool gone_ = false;
+  // The window was maximised as it went full screen.
+  bool maximised_ = false;
+  // When the server's events were last read, when it was last known to have
+  // sent nothing more, and whether a key came since the last read.
+  clock::time_point read_at_{}, known_at_{};
+  bool key_read_ = false;
+  // When the last frame was shown as the game drew it.
+  clock::time_point frame_shown_{};
   // When the title bar stops naming the saved picture.
   std::optional<clock::time_point> note_until_;
+  std::string note_;
 };
-
-// The window's size: --scale, or the default shrunk to fit the screen.
-void window_size(const window_settings& opts, int& width, int& height) {
-  if (opts.scale > 0) {
-    width = logical_width * opts.scale;
-    height = logical_height * opts.scale;
-    return;
-  }
-  width = opts.width > 0 ? opts.width : default_width;
-  height = opts.height > 0 ? opts.height : default_height;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
-  if (usable.w >= width && usable.h >= height) return;
-  height = std::min(usable.h, usable.w * 3 / 4);
-  if (opts.integer_scale) height = std::max(1, height / logical_height) * logical_height;
-  height = std::max(height, logical_height);
-  width = height * 4 / 3;
-}
-
-// The place where the last run left the window, when a display still shows
-// the window's top left corner; else the middle of the first display.
-void window_position(const window_settings& opts, int width, int height, int& x, int& y) {
-  if (!opts.position) return;
-  auto [left, top] = *opts.position;
-  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
-    SDL_Point corner{left + std::min(width, 64) / 2, top + std::min(height, 64) / 2};
-    if (!SDL_PointInRect(&corner, &bounds)) continue;
-    x = left;
-    y = top;
-    return;
-  }
-}
 
 // A window on the display that the environment names; SDL would otherwise
 // fall back to a window that nobody sees. SDL_VIDEODRIVER still chooses.
@@ -419,6 +553,20 @@ bool choose_video_driver(std::string& why) {
   return true;
 }
 
+// Why SDL has no video: when the program chose the drivers from the
+// environment, no display answers where it says; else SDL's word, with the
+// displays that the environment names.
+std::string no_display(bool chosen_here) {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    named += std::string(named.empty() ? "" : ", ") + variable + "=" + printable(value);
+  }
+  if (chosen_here) return "no display answers at " + named;
+  return std::string(SDL_GetError()) + " (" + (named.empty() ? "no display named" : named) + ")";
+}
+
 } // namespace
 
 std::unique_ptr<host> open_window(const options& run, std::string& why) {
@@ -430,18 +578,27 @@ std::unique_ptr<host> open_window(const options& run, std::string& why) {
     SDL_Quit();
     return nullptr;
   };
+  bool ours = !SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (!choose_video_driver(why)) return fail(why);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(no_display(ours));
   // Without controllers the game is played from the keyboard all the same.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  int width = 0, height = 0, x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  window_size(chosen, width, height);
-  window_position(chosen, width, height, x, y);
-  // Made hidden, so that it comes up full screen when asked to.
-  SDL_Window* window =
-      SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  // Made hidden, so that it comes up full screen when asked to, and where
+  // and as large as it should be once the window manager has said what its
+  // frame will be.
+  std::string unused;
+  SDL_Rect place = window_place(chosen, {}, unused);
+  SDL_Window* window = SDL_CreateWindow(title, place.x, place.y, place.w, place.h,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window) return fail(std::string("no window: ") + SDL_GetError());
+  std::string note;
+  SDL_Rect framed = window_place(chosen, x11_frame(window), note);
+  if (!note.empty()) std::fprintf(stderr, "gridfall: %s\n", note.c_str());
+  if (framed.w != place.w || framed.h != place.h) SDL_SetWindowSize(window, framed.w, framed.h);
+  if (framed.x != place.x || framed.y != place.y) SDL_SetWindowPosition(window, framed.x, framed.y);
   x11_watch(window);
+  // Another program may destroy the window: X says so in an event of its own.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_SetWindowMinimumSize(window, logical_width, logical_height);
   auto shown = make_display(window, scaling_of(chosen), why);
   if (!shown) {
@@ -466,6 +623,10 @@ std::uint32_t window_id() {
 
 window_counts window_costs() {
   return open_window_host ? open_window_host->costs() : closed_costs;
+}
+
+void set_screenshot_clock(std::time_t (*clock)()) {
+  screenshot_clock = clock ? clock : [] { return std::time(nullptr); };
 }
 
 std::string window_title() {

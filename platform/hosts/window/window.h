@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,5 +45,9 @@ window_counts window_costs();
 
 // The open window's title, as the title bar shows it.
 std::string window_title();
+
+// The clock whose time of day names the screenshots (std::time's; null puts
+// it back).
+void set_screenshot_clock(std::time_t (*clock)());
 
 } // namespace platform

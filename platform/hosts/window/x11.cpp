@@ -51,11 +51,26 @@ extern "C" int on_error(Display*, XErrorEvent*) {
   return 0;
 }
 
+// The errors of requests about the watched window once another program has
+// destroyed it say only that: the host ends the run with a line of its own.
+// Other errors go to the handler that was there (SDL's).
+Window watched = None;
+volatile std::sig_atomic_t gone = 0;
+XErrorHandler before_watch = nullptr;
+extern "C" int on_window_error(Display* display, XErrorEvent* error) {
+  if (watched != None && error->resourceid == watched) {
+    gone = 1;
+    return 0;
+  }
+  return before_watch ? before_watch(display, error) : 0;
+}
+
 } // namespace
 
 void x11_watch(SDL_Window* window) {
   lost = 0;
-  Display* display = display_of(window);
+  gone = 0;
+  Display* display = display_of(window, &watched);
   if (!display) return;
   XSetIOErrorHandler(on_io_error);
   XSetIOErrorExitHandler(display, on_io_error_exit, nullptr);
@@ -63,10 +78,16 @@ void x11_watch(SDL_Window* window) {
   // the connection down ends that wait as a broken one, through the handlers
   // above.
   cut_when_stalled(ConnectionNumber(display));
+  auto previous = XSetErrorHandler(on_window_error);
+  if (previous != on_window_error) before_watch = previous;
 }
 
 void x11_unwatch() {
   cut_when_stalled(-1);
+}
+
+bool x11_window_gone() {
+  return gone != 0;
 }
 
 bool x11_lost() {
@@ -123,6 +144,9 @@ bool x11_window_size(SDL_Window* window, int& width, int& height) {
 
 void x11_watch(SDL_Window*) {}
 void x11_unwatch() {}
+bool x11_window_gone() {
+  return false;
+}
 bool x11_lost() {
   return false;
 }

@@ -16,6 +16,10 @@ void x11_watch(SDL_Window* window);
 // The window is gone: its connection is watched no more.
 void x11_unwatch();
 
+// Another program has destroyed the watched window (the server said so when
+// a request named it).
+bool x11_window_gone();
+
 // The connection to the X server is lost: nothing more may be asked of SDL's
 // video, not even to close the window.
 bool x11_lost();

@@ -104,3 +104,22 @@ TEST_F(Refresh, RefreshesComeSixtyTimesASecondAndSkipWhatWasMissed) {
   EXPECT_TRUE(refresh_if_due(r, late));
   EXPECT_EQ(r.next, late + refresh_period);
 }
+
+// Frames that come a little sooner than the refreshes, as speed 2's do: each
+// is shown as it is drawn, and the refresh after it is due a period later,
+// not at a time of the display's own that the frames drift against.
+TEST_F(Refresh, AFrameJustDrawnIsShownAtOnceAndTheNextRefreshKeepsTimeFromIt) {
+  const auto frame = refresh_period - refresh_period / 20;
+  auto at = now;
+  for (int i = 0; i < 40; ++i) {
+    at += frame;
+    mp(static_cast<std::int16_t>(i), 5, 3);
+    ASSERT_TRUE(refresh_drawn(r, at)) << "frame " << i;
+    EXPECT_EQ(shown(i, 5), 3) << "frame " << i;
+    EXPECT_EQ(r.next, at + refresh_period) << "frame " << i;
+    EXPECT_FALSE(refresh_if_due(r, at + frame / 2)) << "frame " << i;
+  }
+  // Nothing drawn since: the refresh waits for its time.
+  EXPECT_FALSE(refresh_drawn(r, at + frame));
+  EXPECT_EQ(r.next, at + refresh_period);
+}

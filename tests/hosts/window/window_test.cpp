@@ -28,6 +28,7 @@
 #include "platform/run/run.h"
 #include "tests/hosts/window/support.h"
 #include "tests/support/harness.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ using window_test::palette;
 const std::vector<std::string> offscreen = {"SDL_VIDEODRIVER=offscreen",
                                             "SDL_RENDER_DRIVER=software"};
 
-// Runs in a folder of its own (F12 writes there) on the offscreen driver.
+// Runs on the offscreen driver in a folder of its own, which is also the home
+// folder (F12 writes under it) and holds the configuration.
 class WindowHost : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -53,13 +55,19 @@ protected:
     std::filesystem::create_directories(folder_);
     home_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
+    env_.push_back(std::make_unique<scoped_env>("HOME", folder_.string()));
+    env_.push_back(std::make_unique<scoped_env>("XDG_CONFIG_HOME", (folder_ / "config").string()));
+    env_.push_back(std::make_unique<scoped_env>("XDG_PICTURES_DIR", std::nullopt));
   }
   void TearDown() override {
+    env_.clear();
     std::filesystem::current_path(home_);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_RENDER_DRIVER");
+    platform::set_screenshot_clock(nullptr);
   }
   std::filesystem::path folder_, home_;
+  std::vector<std::unique_ptr<scoped_env>> env_;
 };
 
 // What the test's game does once the window is open.
@@ -470,7 +478,13 @@ TEST_F(WindowHost, EachRefreshShowsWhatWasDrawnSinceTheLastButNotWhatWasErasedBe
   EXPECT_EQ(moved->at(10, 12), 0x000000u);
 }
 
+// The shot's clock stands still, so the two presses fall in one second.
+std::time_t at_noon() {
+  return 1'700'000'000;
+}
+
 TEST_F(WindowHost, F12SavesThePictureAndNeverOverwrites) {
+  platform::set_screenshot_clock(at_noon);
   std::vector<std::uint16_t> got;
   std::string before, after;
   run_window({}, [&] {
@@ -483,18 +497,24 @@ TEST_F(WindowHost, F12SavesThePictureAndNeverOverwrites) {
     after = platform::window_title();
   });
   EXPECT_TRUE(got.empty());
-  // The title bar names the file (for two seconds).
+  // Under the pictures folder (~/Pictures when none is configured); the
+  // title bar names the whole path (for two seconds).
+  std::filesystem::path shots = folder_ / "Pictures" / "Gridfall";
+  char stamp[32];
+  std::tm local{};
+  std::time_t noon = at_noon();
+  localtime_r(&noon, &local);
+  std::strftime(stamp, sizeof stamp, "gridfall-%Y%m%d-%H%M%S", &local);
   EXPECT_EQ(before, "Gridfall");
-  EXPECT_EQ(after.rfind("Gridfall: saved gridfall-", 0), 0u) << after;
-  EXPECT_TRUE(after.ends_with("-2.png")) << after;
-  std::vector<std::string> shots;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
-    std::string name = entry.path().filename().string();
-    if (name.starts_with("gridfall-") && name.ends_with(".png")) shots.push_back(name);
-  }
-  ASSERT_EQ(shots.size(), 2u);
-  for (const auto& name : shots) {
-    auto png = window_test::read_png((folder_ / name).string());
+  EXPECT_EQ(after, "Gridfall: saved " + (shots / (std::string(stamp) + "-2.png")).string());
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(shots))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names,
+            (std::vector<std::string>{std::string(stamp) + "-2.png", std::string(stamp) + ".png"}));
+  for (const auto& name : names) {
+    auto png = window_test::read_png((shots / name).string());
     ASSERT_TRUE(png) << name;
     ASSERT_EQ(png->width, 320);
     ASSERT_EQ(png->height, 200);
@@ -503,6 +523,46 @@ TEST_F(WindowHost, F12SavesThePictureAndNeverOverwrites) {
       for (int x = 0; x < 320; ++x) wrong += png->at(x, y) != palette[block_colour(x, y)];
     }
     EXPECT_EQ(wrong, 0) << name;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder_))
+    EXPECT_NE(entry.path().extension(), ".png") << "nothing in the current folder";
+}
+
+// In full screen no title bar is seen: the screen says where the picture
+// went, and the picture saved has none of it. (The offscreen display is 4 : 3,
+// so there are no bars and the line goes over the picture's bottom edge.)
+TEST_F(WindowHost, F12InFullScreenSaysSoOnTheScreenAndNotInThePicture) {
+  platform::set_screenshot_clock(at_noon);
+  std::optional<platform::window_picture> before, after;
+  run_window({"--fullscreen"}, [&] {
+    dos::bioskey(1);
+    before = platform::window_read_back();
+    key(SDLK_F12);
+    dos::bioskey(1);
+    after = platform::window_read_back();
+  });
+  ASSERT_TRUE(before && after);
+  ASSERT_EQ(before->width, after->width);
+  ASSERT_EQ(before->height, after->height);
+  int lit_below = 0, changed_above = 0;
+  for (int y = 0; y < after->height; ++y) {
+    for (int x = 0; x < after->width; ++x) {
+      bool changed = before->at(x, y) != after->at(x, y);
+      if (y >= after->height - 10)
+        lit_below += changed && after->at(x, y) == 0xFFFFFF;
+      else
+        changed_above += changed;
+    }
+  }
+  EXPECT_GT(lit_below, 100);
+  EXPECT_EQ(changed_above, 0);
+  std::filesystem::path shots = folder_ / "Pictures" / "Gridfall";
+  for (const auto& entry : std::filesystem::directory_iterator(shots)) {
+    auto png = window_test::read_png(entry.path().string());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(std::count(png->pixels.begin(), png->pixels.end(), 0u),
+              static_cast<long>(png->pixels.size()))
+        << "the picture is black, as the game left it";
   }
 }
 
@@ -645,19 +705,26 @@ TEST_F(WindowHost, FastReplayReportsItsFrames) {
 
 TEST_F(WindowHost, NoWindowToBeHadIsStatusOneWithOneLine) {
   // No display named, or one named that is not there: SDL's windows that
-  // nobody sees are no way out.
-  for (const auto& set : std::vector<std::vector<std::string>>{
-           {}, {"DISPLAY=:4242"}, {"WAYLAND_DISPLAY=nowhere"}, {"SDL_VIDEODRIVER=x11"}}) {
+  // nobody sees are no way out. The line says which display did not answer.
+  struct no_window {
+    std::vector<std::string> set;
+    std::string said;
+  };
+  for (const auto& c : std::vector<no_window>{
+           {{}, "no display (DISPLAY and WAYLAND_DISPLAY name none)"},
+           {{"DISPLAY=:4242"}, "no display answers at DISPLAY=:4242"},
+           {{"WAYLAND_DISPLAY=nowhere"}, "no display (DISPLAY and WAYLAND_DISPLAY name none)"},
+           {{"DISPLAY=:4242", "WAYLAND_DISPLAY=/nowhere"},
+            "no display answers at DISPLAY=:4242, WAYLAND_DISPLAY=/nowhere"},
+           {{"SDL_VIDEODRIVER=x11"}, "x11 not available (no display named)"}}) {
     std::string err = harness::temp_file("err");
-    auto env = set;
+    auto env = c.set;
     env.push_back(window_test::no_leak_check());
     window_test::child game({GRIDFALL_EXE, "--host", "window"}, env,
                             {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
                             "/dev/null", err);
     EXPECT_EQ(game.finish(), 1);
-    std::string message = window_test::slurp(err);
-    EXPECT_EQ(message.rfind("gridfall: cannot open a window: ", 0), 0u) << message;
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(window_test::slurp(err), "gridfall: cannot open a window: " + c.said + "\n");
   }
 }
 

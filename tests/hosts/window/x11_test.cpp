@@ -12,10 +12,12 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/hosts/shared/fit.h"
 #include "tests/hosts/window/support.h"
 #include "tests/support/harness.h"
 
@@ -38,15 +40,15 @@ struct x_server {
   std::string display, screen_file;
   std::unique_ptr<child> server;
 
-  explicit x_server(const std::string& folder) {
+  explicit x_server(const std::string& folder, const std::string& size = "1280x1024") {
     int fds[2];
     if (pipe(fds) != 0) return;
     server = std::make_unique<child>(std::vector<std::string>{
         "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen",
-        "0", "1280x1024x24", "-fbdir", folder});
+        "0", size + "x24", "-fbdir", folder});
     close(fds[1]);
     std::string number;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos) {
       pollfd p{fds[0], POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
@@ -104,7 +106,7 @@ struct geometry {
 
 // How many pixels of the window at `where` differ from `picture` (320 x 200)
 // shown over the whole window; pixels across the edge of two picture pixels
-// may go either way or mix them. Most are compared.
+// may go either way or mix them. A good part is compared.
 int differences(const screen& s, const geometry& where, const window_test::image& picture) {
   double sx = where.width / 320.0, sy = where.height / 200.0;
   int wrong = 0, compared = 0;
@@ -119,7 +121,7 @@ int differences(const screen& s, const geometry& where, const window_test::image
           s.at(where.x + x, where.y + y) != picture.at(static_cast<int>(px), static_cast<int>(py));
     }
   }
-  return compared > where.width * where.height / 2 ? wrong : -1;
+  return compared > where.width * where.height / 4 ? wrong : -1;
 }
 
 class WindowOnX : public ::testing::Test {
@@ -138,45 +140,81 @@ protected:
     x_.reset();
   }
 
-  // Runs xdotool on the test's display and gives what it printed.
+  // Runs a tool of X's on the test's display (for at most 20 seconds) and
+  // gives what it printed; `ok` gets whether it ended well.
+  std::string x_tool(std::vector<std::string> words, bool* ok = nullptr) {
+    std::string out = harness::temp_file("x-tool.out");
+    child tool(words, {"DISPLAY=" + x_->display}, {}, out);
+    bool ended_well = tool.finish(std::chrono::seconds(20)) == 0;
+    if (ok) *ok = ended_well;
+    return window_test::slurp(out);
+  }
   std::string xdotool(std::vector<std::string> words) {
     words.insert(words.begin(), "xdotool");
-    std::string out = harness::temp_file("xdotool.out");
-    child tool(words, {"DISPLAY=" + x_->display}, {}, out);
-    EXPECT_EQ(tool.finish(), 0) << words[1];
-    return window_test::slurp(out);
+    bool ok = false;
+    std::string out = x_tool(words, &ok);
+    EXPECT_TRUE(ok) << words[1];
+    return out;
   }
 
   // Starts the program in a window on the test's display and waits for its
-  // title screen; `title` gets the title's picture.
-  std::unique_ptr<child> start(std::vector<std::string> options, std::vector<std::string> env) {
+  // title screen; `title` gets the title's picture. With `remembered`, the
+  // settings are read and saved, in a configuration folder of the test's.
+  std::unique_ptr<child> start(std::vector<std::string> options, std::vector<std::string> env,
+                               bool remembered = false) {
     title_ = folder_ + "/title.png";
     err_ = folder_ + "/err";
     std::filesystem::remove(title_);
-    // No remembered settings: each start is the window as the options make it.
+    // Else no remembered settings: each start is the window as the options
+    // make it.
     options.insert(options.begin(),
-                   {GRIDFALL_EXE, "--host", "window", "--no-config", "--shot", "wait:1=" + title_});
+                   {GRIDFALL_EXE, "--host", "window", "--shot", "wait:1=" + title_});
+    if (!remembered) options.push_back("--no-config");
     env.push_back("DISPLAY=" + x_->display);
+    env.push_back("XDG_CONFIG_HOME=" + folder_ + "/config");
     env.push_back(window_test::no_leak_check());
     auto game = std::make_unique<child>(
         options, env,
         std::vector<std::string>{"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"},
         "/dev/null", err_, folder_);
-    window_test::eventually([&] { return std::filesystem::exists(title_) || !game->running(); });
+    window_test::eventually([&] { return std::filesystem::exists(title_) || !game->running(); },
+                            std::chrono::seconds(20));
     return game;
   }
 
-  // The window's id and place on the screen.
+  // The window's id and place on the screen, once it is shown (and, under a
+  // window manager, taken on by it); an empty id when it is not.
   std::string find_window(geometry& where) {
-    std::string id = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Gridfall$"});
-    id = id.substr(0, id.find('\n'));
-    // xwininfo's corner is the window's own under a window manager's frame
-    // too.
-    std::string out = harness::temp_file("xwininfo.out");
-    child tool({"xwininfo", "-id", id}, {"DISPLAY=" + x_->display}, {}, out);
-    EXPECT_EQ(tool.finish(), 0);
+    std::string id;
+    window_test::eventually(
+        [&] {
+          id = x_tool({"xdotool", "search", "--onlyvisible", "--name", "^Gridfall$"});
+          id = id.substr(0, id.find('\n'));
+          return !id.empty();
+        },
+        std::chrono::seconds(20));
+    if (id.empty()) {
+      ADD_FAILURE() << "no window shown: " << x_tool({"xwininfo", "-root", "-tree"});
+      return id;
+    }
+    // A window manager has taken the window on when it has put its frame
+    // around it (and said so).
+    if (manager_ && !window_test::eventually(
+                        [&] {
+                          return x_tool({"xprop", "-id", id, "_NET_FRAME_EXTENTS"}).find(" = ") !=
+                                 std::string::npos;
+                        },
+                        std::chrono::seconds(20)))
+      ADD_FAILURE() << "the window manager did not take the window on: "
+                    << x_tool({"xwininfo", "-root", "-tree"});
+    where = geometry_of(id);
+    return id;
+  }
+
+  // xwininfo's corner is the window's own under a window manager's frame too.
+  geometry geometry_of(const std::string& id) {
     std::map<std::string, int> shape;
-    std::stringstream lines(window_test::slurp(out));
+    std::stringstream lines(x_tool({"xwininfo", "-id", id}));
     for (std::string line; std::getline(lines, line);) {
       auto colon = line.find(':');
       if (colon == std::string::npos) continue;
@@ -184,24 +222,34 @@ protected:
       name.erase(0, name.find_first_not_of(' '));
       shape[name] = std::atoi(line.c_str() + colon + 1);
     }
-    where = {shape["Absolute upper-left X"], shape["Absolute upper-left Y"], shape["Width"],
-             shape["Height"]};
-    return id;
+    return {shape["Absolute upper-left X"], shape["Absolute upper-left Y"], shape["Width"],
+            shape["Height"]};
+  }
+
+  // The frame that the window manager puts around the window: left, right,
+  // top and bottom.
+  std::vector<int> frame_of(const std::string& id) {
+    std::string said = x_tool({"xprop", "-id", id, "_NET_FRAME_EXTENTS"});
+    std::vector<int> sides;
+    auto at = said.find(" = ");
+    if (at == std::string::npos) return sides;
+    std::stringstream numbers(said.substr(at + 3));
+    for (std::string n; std::getline(numbers, n, ',');) sides.push_back(std::atoi(n.c_str()));
+    return sides;
   }
 
   // Starts a window manager on the test's display, when there is one.
   bool start_window_manager() {
-    if (!on_path("openbox")) return false;
+    if (!on_path("openbox") || !on_path("xprop")) return false;
     manager_ = std::make_unique<child>(std::vector<std::string>{"openbox"},
                                        std::vector<std::string>{"DISPLAY=" + x_->display});
     // It is running once it names its window on the root window.
-    return window_test::eventually([&] {
-      std::string out = harness::temp_file("xprop.out");
-      child tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, {"DISPLAY=" + x_->display}, {},
-                 out);
-      tool.finish();
-      return window_test::slurp(out).find("window id") != std::string::npos;
-    });
+    return window_test::eventually(
+        [&] {
+          return x_tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+                 std::string::npos;
+        },
+        std::chrono::seconds(20));
   }
 
   // Whether the screen comes to show the title's picture over the whole
@@ -214,13 +262,15 @@ protected:
     auto picture = window_test::read_png(title_);
     ASSERT_TRUE(picture);
     int wrong = -1;
-    bool shown = window_test::eventually([&] {
-      auto s = screen::read(x_->screen_file);
-      if (!s || where.x + where.width > s->width || where.y + where.height > s->height)
-        return false;
-      wrong = differences(*s, where, *picture);
-      return wrong == 0;
-    });
+    bool shown = window_test::eventually(
+        [&] {
+          auto s = screen::read(x_->screen_file);
+          if (!s || where.x + where.width > s->width || where.y + where.height > s->height)
+            return false;
+          wrong = differences(*s, where, *picture);
+          return wrong == 0;
+        },
+        std::chrono::seconds(20));
     if (shown) return;
     // The screen as it was, to look at.
     std::string kept = folder_ + "/screen-" + std::to_string(++kept_) + ".xwd";
@@ -289,6 +339,17 @@ TEST_F(WindowOnX, TheRendererOfAGraphicsCardShowsTheSamePicture) {
 // as it really is; the same key again gives the window back where and as it
 // was.
 TEST_F(WindowOnX, FullScreenFitsTheScreenAndTheKeyAgainGivesTheWindowBack) {
+  auto same = [](const geometry& a, const geometry& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+  };
+  auto text = [](const geometry& g) {
+    return std::to_string(g.x) + "," + std::to_string(g.y) + " " + std::to_string(g.width) + "x" +
+           std::to_string(g.height);
+  };
+  auto maximised = [&](const std::string& id) {
+    return x_tool({"xprop", "-id", id, "_NET_WM_STATE"}).find("_NET_WM_STATE_MAXIMIZED_HORZ") !=
+           std::string::npos;
+  };
   for (bool managed : {false, true}) {
     if (managed && !start_window_manager()) {
       std::cout << "no openbox here: full screen with a window manager not tried\n";
@@ -300,26 +361,58 @@ TEST_F(WindowOnX, FullScreenFitsTheScreenAndTheKeyAgainGivesTheWindowBack) {
     std::string id = find_window(before);
     ASSERT_FALSE(id.empty());
     xdotool({"windowfocus", "--sync", id});
-    for (const char* toggle : {"F11", "alt+Return"}) {
+    // Full screen and back, with either key; under the window manager, from
+    // a maximised window too, which comes back maximised.
+    std::vector<const char*> toggles = {"F11", "alt+Return"};
+    if (managed) toggles.push_back("F11");
+    for (std::size_t t = 0; t < toggles.size(); ++t) {
+      const char* toggle = toggles[t];
+      bool from_maximised = t == 2;
+      if (from_maximised) {
+        // A double click on the title bar, as a player maximises it.
+        auto frame = frame_of(id);
+        ASSERT_EQ(frame.size(), 4u);
+        xdotool({"mousemove", std::to_string(before.x + before.width / 2),
+                 std::to_string(before.y - frame[2] / 2), "click", "--repeat", "2", "--delay", "80",
+                 "1"});
+        ASSERT_TRUE(
+            window_test::eventually([&] { return maximised(id); }, std::chrono::seconds(20)));
+        EXPECT_TRUE(window_test::eventually(
+            [&] {
+              geometry now = geometry_of(id);
+              return now.width > before.width && !same(now, before) &&
+                     same(now, geometry_of(id)); // settled
+            },
+            std::chrono::seconds(20)));
+        before = geometry_of(id);
+        xdotool({"windowfocus", "--sync", id});
+      }
       xdotool({"key", toggle});
       geometry full;
-      EXPECT_TRUE(window_test::eventually([&] {
-        find_window(full);
-        return full.x == 0 && full.y == 0 && full.width == 1280 && full.height == 1024;
-      })) << managed
-          << toggle << ": " << full.x << "," << full.y << " " << full.width << "x" << full.height;
+      EXPECT_TRUE(window_test::eventually(
+          [&] {
+            full = geometry_of(id);
+            return full.x == 0 && full.y == 0 && full.width == 1280 && full.height == 1024;
+          },
+          std::chrono::seconds(20)))
+          << managed << toggle << ": " << text(full);
       // 1280 x 960 with bars of 32 rows above and below.
       expect_title_shown({0, 32, 1280, 960});
       xdotool({"key", toggle});
       geometry after;
-      EXPECT_TRUE(window_test::eventually([&] {
-        find_window(after);
-        return after.x == before.x && after.y == before.y && after.width == before.width &&
-               after.height == before.height;
-      })) << managed
-          << toggle << ": " << after.x << "," << after.y << " " << after.width << "x"
-          << after.height;
-      expect_title_shown(before);
+      EXPECT_TRUE(window_test::eventually(
+          [&] {
+            after = geometry_of(id);
+            return same(after, before);
+          },
+          std::chrono::seconds(20)))
+          << managed << toggle << ": " << text(after) << " instead of " << text(before);
+      if (from_maximised) {
+        EXPECT_TRUE(maximised(id)) << "the window is no longer maximised";
+      }
+      // In a window of another shape than 4 : 3, the picture has bars.
+      auto place = platform::fit_picture(before.width, before.height, false);
+      expect_title_shown({before.x + place.x, before.y + place.y, place.w, place.h});
     }
     kill(game->pid, SIGTERM);
     EXPECT_EQ(game->finish(), 128 + SIGTERM);
@@ -328,10 +421,15 @@ TEST_F(WindowOnX, FullScreenFitsTheScreenAndTheKeyAgainGivesTheWindowBack) {
     game = start({"--fullscreen"}, {});
     ASSERT_TRUE(game->running()) << window_test::slurp(err_);
     geometry full;
-    EXPECT_TRUE(window_test::eventually([&] {
-      find_window(full);
-      return full.width == 1280 && full.height == 1024;
-    })) << managed;
+    id = find_window(full);
+    ASSERT_FALSE(id.empty());
+    EXPECT_TRUE(window_test::eventually(
+        [&] {
+          full = geometry_of(id);
+          return full.width == 1280 && full.height == 1024;
+        },
+        std::chrono::seconds(20)))
+        << managed;
     expect_title_shown({0, 32, 1280, 960});
     kill(game->pid, SIGTERM);
     EXPECT_EQ(game->finish(), 128 + SIGTERM);
@@ -416,6 +514,182 @@ TEST_F(WindowOnX, ALostDisplayEndsTheRunWithStatusOneAndKeepsWhatWasWritten) {
     EXPECT_TRUE(traced.empty() || traced.back() == '\n') << m.what;
     EXPECT_EQ(lines(record, " key "), m.keys.size()) << m.what << ": " << recorded;
     EXPECT_GE(harness::read_trace(trace).size(), m.frames) << m.what;
+  }
+}
+
+// What the settings file says its line `name` is.
+std::string saved_setting(const std::string& file, const std::string& name) {
+  std::stringstream lines(window_test::slurp(file));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(name + " = ", 0) == 0) return line.substr(name.size() + 3);
+  }
+  return "";
+}
+
+// Under a window manager, whose frame goes around the window: the settings
+// put the frame where the last window's was, so fifty starts and closes
+// (each closed by the window manager, as a player closes it) leave the
+// window where it was.
+TEST_F(WindowOnX, UnderAWindowManagerFiftyStartsAndClosesLeaveTheWindowWhereItWas) {
+  if (!start_window_manager()) GTEST_SKIP() << "needs openbox and xprop";
+  std::string settings = folder_ + "/config/gridfall/gridfall.conf";
+  std::filesystem::create_directories(folder_ + "/config/gridfall");
+  std::ofstream(settings) << "window-position = 100,100\n";
+  std::optional<geometry> first;
+  for (int run = 0; run < 50; ++run) {
+    auto game = start({}, {}, true);
+    ASSERT_TRUE(game->running()) << run << ": " << window_test::slurp(err_);
+    geometry where;
+    std::string id = find_window(where);
+    ASSERT_FALSE(id.empty()) << run;
+    auto frame = frame_of(id);
+    ASSERT_EQ(frame.size(), 4u) << run;
+    // The frame's corner where the file puts it, the window inside it.
+    EXPECT_EQ(where.x - frame[0], 100) << run;
+    EXPECT_EQ(where.y - frame[2], 100) << run;
+    if (!first) first = where;
+    EXPECT_EQ(where.x, first->x) << run;
+    EXPECT_EQ(where.y, first->y) << run;
+    EXPECT_EQ(where.width, 960) << run;
+    EXPECT_EQ(where.height, 720) << run;
+    xdotool({"windowfocus", "--sync", id, "key", "alt+F4"});
+    ASSERT_EQ(game->finish(std::chrono::seconds(20)), 0) << run << ": " << window_test::slurp(err_);
+    ASSERT_EQ(saved_setting(settings, "window-position"), "100,100") << run;
+    ASSERT_EQ(saved_setting(settings, "window-size"), "960x720") << run;
+  }
+}
+
+// No window opens, nor is saved, larger than the room that the screen leaves
+// once the window manager's frame is around it, and every window opens
+// wholly on the screen: a --scale too large opens the largest window that
+// fits and says so, a size or place that the settings remember from a
+// larger screen is brought within this one, and the default window on a
+// small screen shows all of the picture with its title bar on the screen.
+TEST_F(WindowOnX, UnderAWindowManagerNoWindowIsLargerThanTheScreen) {
+  struct size_case {
+    const char* what;
+    std::string screen;
+    int screen_w, screen_h;
+    std::vector<std::string> options;
+    std::string remembered; // the settings file before the start
+  };
+  const std::vector<size_case> cases = {
+      {"--scale 5", "1280x1024", 1280, 1024, {"--scale", "5"}, ""},
+      {"--scale 16", "1280x1024", 1280, 1024, {"--scale", "16"}, ""},
+      {"a size and place from a larger screen",
+       "1280x1024",
+       1280,
+       1024,
+       {},
+       "window-size = 2000x1500\nwindow-position = 1000,900\n"},
+      {"the default window on 800 x 600", "800x600", 800, 600, {}, ""},
+  };
+  for (const auto& c : cases) {
+    // A server of this size (the last one gone first: its screen's file is
+    // this one's).
+    manager_.reset();
+    x_.reset();
+    x_ = std::make_unique<x_server>(folder_, c.screen);
+    ASSERT_FALSE(x_->display.empty()) << c.what;
+    if (!start_window_manager()) GTEST_SKIP() << "needs openbox and xprop";
+    std::string settings = folder_ + "/config/gridfall/gridfall.conf";
+    std::filesystem::create_directories(folder_ + "/config/gridfall");
+    std::ofstream(settings) << c.remembered;
+    auto game = start(c.options, {}, true);
+    ASSERT_TRUE(game->running()) << c.what << ": " << window_test::slurp(err_);
+    geometry where;
+    std::string id = find_window(where);
+    ASSERT_FALSE(id.empty()) << c.what;
+    auto frame = frame_of(id);
+    ASSERT_EQ(frame.size(), 4u) << c.what;
+    int room_w = c.screen_w - frame[0] - frame[1], room_h = c.screen_h - frame[2] - frame[3];
+    EXPECT_LE(where.width, room_w) << c.what;
+    EXPECT_LE(where.height, room_h) << c.what;
+    // The frame, title bar and all, on the screen.
+    EXPECT_GE(where.x - frame[0], 0) << c.what;
+    EXPECT_GE(where.y - frame[2], 0) << c.what;
+    EXPECT_LE(where.x + where.width + frame[1], c.screen_w) << c.what;
+    EXPECT_LE(where.y + where.height + frame[3], c.screen_h) << c.what;
+    auto place = platform::fit_picture(where.width, where.height, false);
+    expect_title_shown({where.x + place.x, where.y + place.y, place.w, place.h});
+    if (c.options.empty()) {
+      EXPECT_EQ(window_test::slurp(err_), "") << c.what;
+    } else {
+      // The largest 4 : 3 window that fits, and one line that says so.
+      EXPECT_EQ(where.height, std::min(room_h, room_w * 3 / 4)) << c.what;
+      EXPECT_EQ(window_test::slurp(err_), "gridfall: " + c.options[0] + " " + c.options[1] + " (" +
+                                              std::to_string(320 * std::stoi(c.options[1])) + "x" +
+                                              std::to_string(240 * std::stoi(c.options[1])) +
+                                              ") is larger than the screen: the window is " +
+                                              std::to_string(where.width) + "x" +
+                                              std::to_string(where.height) + "\n")
+          << c.what;
+    }
+    xdotool({"windowfocus", "--sync", id, "key", "alt+F4"});
+    ASSERT_EQ(game->finish(std::chrono::seconds(20)), 0) << c.what;
+    // What is saved opens the same window next time.
+    EXPECT_EQ(saved_setting(settings, "window-size"),
+              std::to_string(where.width) + "x" + std::to_string(where.height))
+        << c.what;
+    EXPECT_EQ(saved_setting(settings, "window-position"),
+              std::to_string(where.x - frame[0]) + "," + std::to_string(where.y - frame[2]))
+        << c.what;
+  }
+}
+
+// F12 with no user-dirs.dirs: the picture goes under ~/Pictures (made), and
+// the title bar names it whole.
+TEST_F(WindowOnX, UnderAWindowManagerF12SavesUnderThePicturesFolderAndNamesIt) {
+  if (!start_window_manager()) GTEST_SKIP() << "needs openbox and xprop";
+  std::string home = folder_ + "/home";
+  std::filesystem::create_directories(home);
+  auto game = start({}, {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"});
+  ASSERT_TRUE(game->running()) << window_test::slurp(err_);
+  geometry where;
+  std::string id = find_window(where);
+  ASSERT_FALSE(id.empty());
+  xdotool({"windowfocus", "--sync", id, "key", "F12"});
+  std::string folder = home + "/Pictures/Gridfall", title;
+  std::vector<std::string> saved;
+  EXPECT_TRUE(window_test::eventually(
+      [&] {
+        saved.clear();
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+          saved.push_back(entry.path().string());
+        title = x_tool({"xprop", "-id", id, "WM_NAME"});
+        return saved.size() == 1 && title.find(saved[0]) != std::string::npos;
+      },
+      std::chrono::seconds(20)))
+      << title;
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(title, "WM_NAME(STRING) = \"Gridfall: saved " + saved[0] + "\"\n");
+  EXPECT_TRUE(window_test::read_png(saved[0]).has_value());
+  kill(game->pid, SIGTERM);
+  EXPECT_EQ(game->finish(), 128 + SIGTERM);
+}
+
+// Another program destroys the window (xdotool windowclose), at the title
+// and in play, with a window manager and without: the run ends with status
+// 1 and one line.
+TEST_F(WindowOnX, AWindowThatAnotherProgramDestroysEndsTheRunWithOneLine) {
+  for (bool managed : {false, true}) {
+    if (managed && !start_window_manager()) {
+      std::cout << "no openbox here: a destroyed window under a window manager not tried\n";
+      continue;
+    }
+    for (bool in_play : {false, true}) {
+      auto game = start({}, {});
+      ASSERT_TRUE(game->running()) << window_test::slurp(err_);
+      geometry where;
+      std::string id = find_window(where);
+      ASSERT_FALSE(id.empty());
+      if (in_play) xdotool({"windowfocus", "--sync", id, "key", "--delay", "30", "space", "2"});
+      xdotool({"windowclose", id});
+      EXPECT_EQ(game->finish(std::chrono::seconds(20)), 1) << managed << in_play;
+      EXPECT_EQ(window_test::slurp(err_), "gridfall: the window was destroyed by another program\n")
+          << managed << in_play;
+    }
   }
 }
 

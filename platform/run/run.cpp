@@ -80,6 +80,8 @@ void stop_when_script_used() {
   if (!keys.empty() && s.frame <= keys.back().frame) return;
   std::fprintf(stderr, "gridfall: %s has no end line: stopped after frame %ld, its keys used\n",
                printable(*s.opts.replay).c_str(), s.frame - 1);
+  // The run ends as an end line at this frame would have ended it.
+  s.script->end = s.frame;
   throw run_stopped{0};
 }
 
@@ -213,6 +215,10 @@ bool all_shots_taken() {
 }
 
 } // namespace
+
+long frames_done() {
+  return s.frames_done;
+}
 
 int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts) {
   std::string error;

@@ -13,4 +13,8 @@ namespace platform {
 // none.
 int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts);
 
+// The frames that the run in progress has played to their end: a recording
+// saved now ends at the frame after them (the web page saves one mid-game).
+long frames_done();
+
 } // namespace platform

@@ -28,6 +28,7 @@
 #include "platform/hosts/shared/fit.h"
 #include "platform/hosts/shared/refresh.h"
 #include "platform/hosts/web/keys.h"
+#include "platform/hosts/web/pads.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/pace.h"
 #include "platform/pc/palette.h"
@@ -53,7 +54,7 @@ void web_place(int x, int y, int w, int h);
 
 // The page calls it when the stage changes size (a resize, full screen).
 extern "C" EMSCRIPTEN_KEEPALIVE void gridfall_layout() {
-  auto place = platform::fit_picture(web_stage_width(), web_stage_height(), true);
+  auto place = platform::fit_picture(web_stage_width(), web_stage_height(), false);
   web_place(place.x, place.y, place.w, place.h);
 }
 
@@ -101,6 +102,8 @@ public:
     if (!open_) return;
     wait(clock_.pause(milliseconds), false);
   }
+
+  void wait_begins() override { web_wait_begins(); }
 
   bool wait_key() override {
     if (!open_) return false;
@@ -201,10 +204,7 @@ private:
     if (!pressed) return false;
     // While a key script is watched, its own keys play and the live ones are
     // let go.
-    if (!replaying_) {
-      key_push(pressed->code);
-      web_wake();
-    }
+    if (!replaying_) web_deliver(pressed->code);
     return pressed->taken;
   }
 

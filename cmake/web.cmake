@@ -1,9 +1,17 @@
 # The web build, with Debian's Emscripten: the same game compiled to
 # WebAssembly, shown by the web host on a page of our own. Configure it with
-# emcmake; the result is a static site of three files (index.html, the script
-# and the .wasm).
+# emcmake; the result is a static site: the page (index.html and page.js), the
+# game (gridfall.js and gridfall.wasm), and what lets it be installed and
+# played offline (the manifest, the icons and the service worker sw.js).
 
 set(GRIDFALL_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the web build puts the site")
+# The site's icons are the desktop entry's, drawn by the native build's tool
+# (tools/gridfall_icon.cpp), which tools/web.sh builds first.
+set(GRIDFALL_ICON_TOOL "" CACHE FILEPATH "The native gridfall_icon that draws the site's icons")
+if(NOT GRIDFALL_ICON_TOOL)
+  message(FATAL_ERROR "the web build needs -DGRIDFALL_ICON_TOOL=PATH, the native build's "
+                      "gridfall_icon (tools/web.sh builds it and passes it)")
+endif()
 
 # A run stops by an exception thrown through the game's frames.
 add_compile_options(-fexceptions)
@@ -14,10 +22,13 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodej
 
 function(gridfall_web_site target)
   set(web ${CMAKE_SOURCE_DIR}/platform/hosts/web)
+  # The page's game controllers and touch keys follow the window's gamepad
+  # mapping, which knows nothing of SDL.
+  target_sources(gridfall_platform PRIVATE ${CMAKE_SOURCE_DIR}/platform/hosts/window/gamepad.cpp)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${GRIDFALL_WEB_SITE}
     SUFFIX .js
-    LINK_DEPENDS "${web}/index.html;${web}/library.js")
+    LINK_DEPENDS "${web}/index.html;${web}/page.js;${web}/library.js;${web}/manifest.webmanifest;${web}/sw.js.in;${web}/worker.cmake")
   target_link_options(${target} PRIVATE
     # The host's side in the page.
     --js-library ${web}/library.js
@@ -31,9 +42,32 @@ function(gridfall_web_site target)
     -sEXPORT_NAME=createGridfall
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH
-    -sEXPORTED_RUNTIME_METHODS=FS)
-  # The page goes beside the script as it is.
+    -sEXPORTED_RUNTIME_METHODS=FS
+    # What the page asks of the run (page.cpp), which nothing else calls.
+    -sEXPORTED_FUNCTIONS=_main,_gridfall_frames_done)
+  # The favicon, the home screen's icon and the manifest's two.
+  set(sizes 32 180 192 512)
+  set(icons)
+  foreach(size IN LISTS sizes)
+    list(APPEND icons ${GRIDFALL_WEB_SITE}/icons/gridfall-${size}.png)
+  endforeach()
+  add_custom_command(OUTPUT ${icons}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${GRIDFALL_WEB_SITE}/icons
+    COMMAND ${GRIDFALL_ICON_TOOL} ${GRIDFALL_WEB_SITE}/icons ${sizes}
+    DEPENDS ${GRIDFALL_ICON_TOOL}
+    COMMENT "Drawing the site's icons")
+  add_custom_target(gridfall_site_icons DEPENDS ${icons})
+  add_dependencies(${target} gridfall_site_icons)
+  # The page goes beside the script as it is; the service worker, last, keeps
+  # every file of the site.
+  set(files index.html page.js gridfall.js gridfall.wasm manifest.webmanifest)
+  foreach(size IN LISTS sizes)
+    list(APPEND files icons/gridfall-${size}.png)
+  endforeach()
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${GRIDFALL_WEB_SITE}/index.html
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${web}/page.js
+            ${web}/manifest.webmanifest ${GRIDFALL_WEB_SITE}
+    COMMAND ${CMAKE_COMMAND} -DSITE=${GRIDFALL_WEB_SITE} -DVERSION=${PROJECT_VERSION}
+            "-DFILES=${files}" -DTEMPLATE=${web}/sw.js.in -P ${web}/worker.cmake
     VERBATIM)
 endfunction()

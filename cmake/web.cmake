@@ -42,9 +42,9 @@ function(gridfall_web_site target)
     -sEXPORT_NAME=createGridfall
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH
-    -sEXPORTED_RUNTIME_METHODS=FS
+    -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
     # What the page asks of the run (page.cpp), which nothing else calls.
-    -sEXPORTED_FUNCTIONS=_main,_gridfall_frames_done)
+    -sEXPORTED_FUNCTIONS=_main,_gridfall_frames_done,_gridfall_screen_text)
   # The favicon, the home screen's icon and the manifest's two.
   set(sizes 32 180 192 512)
   set(icons)

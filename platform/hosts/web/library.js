@@ -27,6 +27,7 @@ mergeInto(LibraryManager.library, {
     page.stopAsked = page.stopAsked || false;
     page.watching = !!watching;
     page.keyWait = false;
+    page.module = Module;
     page.present = function(top, bottom) {
       const c = page.canvas, down = c.height / 200;
       page.context.imageSmoothingEnabled = false;

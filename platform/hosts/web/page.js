@@ -280,6 +280,7 @@ async function start(keys = null) {
   shared = {
     canvas, stage, source,
     opened() {
+      game = this.module;
       playing = true;
       $("stop").hidden = !watching;
       canvas.focus();
@@ -289,6 +290,9 @@ async function start(keys = null) {
     keyWaitChanged(waiting) {
       game_area.classList.toggle("waiting", waiting);
       releaseHidden();
+      // What the screen says while the game waits on it, for a screen reader.
+      $("screen-text").textContent = waiting ?
+        game.UTF8ToString(game._gridfall_screen_text()) : "";
       tell();
     },
     finished: over,

@@ -13,9 +13,16 @@ if(NOT GRIDFALL_ICON_TOOL)
                       "gridfall_icon (tools/web.sh builds it and passes it)")
 endif()
 
-# A run stops by an exception thrown through the game's frames.
+# A run stops by an exception thrown through the game's frames. Emscripten's
+# own exceptions (through JavaScript): WebAssembly's (-fwasm-exceptions) would
+# be smaller, but Debian's Binaryen cannot apply Asyncify to them.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+
+# The tools that find what Asyncify is to instrument (waits.mjs).
+find_program(GRIDFALL_WASM_OPT wasm-opt REQUIRED)
+find_program(GRIDFALL_WASM_DIS wasm-dis REQUIRED)
+find_program(GRIDFALL_NODE node REQUIRED)
 
 # Emscripten's JavaScript optimiser needs acorn, which Debian keeps there.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
@@ -25,18 +32,9 @@ function(gridfall_web_site target)
   # The page's game controllers and touch keys follow the window's gamepad
   # mapping, which knows nothing of SDL.
   target_sources(gridfall_platform PRIVATE ${CMAKE_SOURCE_DIR}/platform/hosts/window/gamepad.cpp)
-  set_target_properties(${target} PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${GRIDFALL_WEB_SITE}
-    SUFFIX .js
-    LINK_DEPENDS "${web}/index.html;${web}/page.js;${web}/library.js;${web}/manifest.webmanifest;${web}/sw.js.in;${web}/worker.cmake")
-  target_link_options(${target} PRIVATE
+  set(options
     # The host's side in the page.
     --js-library ${web}/library.js
-    # The game's waits (a key, a pause, the pace) give the browser back its
-    # thread and come back when they are over.
-    -sASYNCIFY
-    -sASYNCIFY_IMPORTS=web_sleep
-    -sASYNCIFY_STACK_SIZE=65536
     # Each game is an instance of its own, made by createGridfall().
     -sMODULARIZE
     -sEXPORT_NAME=createGridfall
@@ -45,6 +43,34 @@ function(gridfall_web_site target)
     -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
     # What the page asks of the run (page.cpp), which nothing else calls.
     -sEXPORTED_FUNCTIONS=_main,_gridfall_frames_done,_gridfall_screen_text)
+  # The game's waits (a key, a pause, the pace) give the browser back its
+  # thread and come back when they are over: Asyncify unwinds and rewinds the
+  # functions that can be on the stack then, and only those. The program is
+  # linked once without it, with the functions' names, for waits.mjs to find
+  # them in its call graph.
+  set(calls ${CMAKE_BINARY_DIR}/calls)
+  add_executable(${target}_calls ${CMAKE_SOURCE_DIR}/platform/main.cpp)
+  target_link_libraries(${target}_calls PRIVATE gridfall_game gridfall_platform)
+  set_target_properties(${target}_calls PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${calls} SUFFIX .js
+    LINK_DEPENDS ${web}/library.js)
+  target_link_options(${target}_calls PRIVATE ${options} --profiling-funcs)
+  add_custom_command(OUTPUT ${calls}/waits.txt ${calls}/imports.txt
+    COMMAND ${GRIDFALL_NODE} ${web}/waits.mjs ${GRIDFALL_WASM_OPT} ${GRIDFALL_WASM_DIS}
+            ${calls}/${target}_calls.wasm ${calls}/waits.txt ${calls}/imports.txt
+    DEPENDS ${target}_calls ${web}/waits.mjs
+    COMMENT "Finding the functions that wait")
+  add_custom_target(${target}_waits DEPENDS ${calls}/waits.txt)
+  add_dependencies(${target} ${target}_waits)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${GRIDFALL_WEB_SITE}
+    SUFFIX .js
+    LINK_DEPENDS "${calls}/waits.txt;${calls}/imports.txt;${web}/index.html;${web}/page.js;${web}/library.js;${web}/manifest.webmanifest;${web}/sw.js.in;${web}/worker.cmake")
+  target_link_options(${target} PRIVATE ${options}
+    -sASYNCIFY
+    -sASYNCIFY_IMPORTS=@${calls}/imports.txt
+    -sASYNCIFY_IGNORE_INDIRECT
+    -sASYNCIFY_ADD=@${calls}/waits.txt
+    -sASYNCIFY_STACK_SIZE=65536)
   # The favicon, the home screen's icon and the manifest's two.
   set(sizes 32 180 192 512)
   set(icons)

@@ -17,7 +17,7 @@ mergeInto(LibraryManager.library, {
     page.source.width = 320;
     page.source.height = 200;
     page.sourceContext = page.source.getContext("2d", {alpha: false});
-    page.context = page.canvas.getContext("2d", {alpha: false});
+    page.context = page.canvas.getContext("2d", {alpha: false, desynchronized: true});
     if (!page.context || !page.sourceContext) return 0;
     page.image = null;
     page.wake = null;
@@ -101,17 +101,32 @@ mergeInto(LibraryManager.library, {
     return Module["gridfall"].stopAsked ? 1 : 0;
   },
 
-  // Puts rows `top` to `bottom` (not included) of the RGBA picture at
-  // `pixels` on the canvas. The picture is read where it is in the memory of
-  // the game, which moves when that memory grows.
+  // Rows `top` to `bottom` (not included) of the RGBA picture at `pixels`
+  // have changed. They go on the 320 x 200 canvas and from there on the
+  // page's canvas when the host gives the browser its thread back: the rows
+  // from the first changed to the last, once a refresh, however many bands
+  // of rows changed. The picture is read where it is in the memory of the
+  // game, which moves when that memory grows.
   web_draw: function(pixels, top, bottom) {
     const page = Module["gridfall"];
-    if (!page.image || page.image.data.buffer !== HEAPU8.buffer ||
-        page.image.data.byteOffset !== pixels) {
-      page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, 320 * 200 * 4), 320);
+    page.pixels = pixels;
+    if (page.drawnTop === undefined) {
+      page.drawnTop = top;
+      page.drawnBottom = bottom;
+      queueMicrotask(() => {
+        const from = page.drawnTop, to = page.drawnBottom;
+        page.drawnTop = page.drawnBottom = undefined;
+        if (!page.image || page.image.data.buffer !== HEAPU8.buffer ||
+            page.image.data.byteOffset !== page.pixels) {
+          page.image = new ImageData(
+            new Uint8ClampedArray(HEAPU8.buffer, page.pixels, 320 * 200 * 4), 320);
+        }
+        page.sourceContext.putImageData(page.image, 0, 0, 0, from, 320, to - from);
+        page.present(from, to);
+      });
     }
-    page.sourceContext.putImageData(page.image, 0, 0, 0, top, 320, bottom - top);
-    page.present(top, bottom);
+    page.drawnTop = Math.min(page.drawnTop, top);
+    page.drawnBottom = Math.max(page.drawnBottom, bottom);
   },
 
   // The text mode: the picture goes.

@@ -172,9 +172,15 @@ function screenshot() {
 
 class Failure extends Error {}
 
-// The program, compiled once for every game to come.
+// The program, compiled once for every game to come (index.html begins it).
 async function loadProgram() {
-  if (location.protocol === "file:") {
+  let program = null, fault = null;
+  try {
+    program = await gridfallProgram;
+  } catch (e) {
+    fault = e;
+  }
+  if (fault && fault.file) {
     throw new Failure("Gridfall cannot start from a file on disk: the browser does not let " +
                       "such a page load the game. Serve this folder instead, with ./play --web " +
                       "in the game's sources or python3 -m http.server here, and open " +
@@ -184,28 +190,19 @@ async function loadProgram() {
     throw new Failure("The game's script gridfall.js did not load from this server. The site " +
                       "is three files side by side: index.html, gridfall.js and gridfall.wasm.");
   }
-  let response;
-  try {
-    response = await fetch("gridfall.wasm");
-  } catch (e) {
-    throw new Failure(`The server did not answer for gridfall.wasm (${e.message}). ` +
-                      "Check the connection and try again.");
-  }
-  if (!response.ok) {
-    throw new Failure(`This server has no gridfall.wasm (${response.status} ` +
-                      `${response.statusText}). The site is three files side by side: ` +
+  if (fault && fault.response && !fault.response.ok) {
+    throw new Failure(`This server has no gridfall.wasm (${fault.response.status} ` +
+                      `${fault.response.statusText}). The site is three files side by side: ` +
                       "index.html, gridfall.js and gridfall.wasm.");
   }
-  try {
-    return await WebAssembly.compileStreaming(response.clone());
-  } catch (e) {
-    // Served with another type than application/wasm: compiled once it is in.
-    try {
-      return await WebAssembly.compile(await response.arrayBuffer());
-    } catch (e2) {
-      throw new Failure(`gridfall.wasm is not the game's WebAssembly (${e2.message}).`);
-    }
+  if (fault && fault.response) {
+    throw new Failure(`gridfall.wasm is not the game's WebAssembly (${fault.error.message}).`);
   }
+  if (fault) {
+    throw new Failure(`The server did not answer for gridfall.wasm (${fault.error.message}). ` +
+                      "Check the connection and try again.");
+  }
+  return program;
 }
 
 function cannotLoad(error) {

@@ -485,7 +485,7 @@ test("a hidden tab holds the game's clock", async () => {
   await until(page, "the title screen", () => shared.status.idle);
   await page.click("#screen");
   await page.keyboard.press("Space");
-  await page.keyboard.press("2");
+  await page.keyboard.press("3"); // a pause in every frame
   await frames(page, 20);
   const other = await browser.newPage();
   await other.bringToFront();

@@ -1,9 +1,15 @@
 // The web build measured in Debian's headless Chromium, each figure beside a
 // baseline run the same way: the size of what a browser downloads (raw and
-// gzip), the time from loading the page to the title screen (against an empty
-// page), the processor time that the page takes on the title screen and in
-// play (against an empty page), and the game's own speed as WebAssembly
-// (headless runs, against the native program). Run it with bench/web_bench.sh.
+// gzip), the time from loading the page to the title screen (against a page
+// that shows one still 320 x 200 picture on a canvas), the processor time that
+// the page takes on the title screen and in play (against a page that draws a
+// new 320 x 200 picture on its canvas at every animation frame and does
+// nothing else), and the game's own speed as WebAssembly (headless runs,
+// against the native program). Run it with bench/web_bench.sh.
+//
+// What the game aims at: gridfall.wasm at most 100 KiB gzip, its load at
+// most 1.5 times the still canvas's, its processor time in play at most 1.2
+// times the animated canvas's.
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -28,14 +34,39 @@ const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.len
 const kib = bytes => (bytes / 1024).toFixed(1).padStart(7) + " KiB";
 const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) + "x" : "-");
 
-// --- the site, with an empty page beside it
+// --- the site, with its baselines beside it
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+// A canvas of 320 x 200 that fills the window's largest 4 : 3 as the game's
+// does, with a picture of stars: drawn once (still.html), or anew at every
+// animation frame (animated.html), the stars moving.
+const baseline = animated => `<!doctype html><html lang="en"><title>baseline</title>
+<body style="margin:0;height:100vh;background:#000;display:flex;align-items:center;justify-content:center">
+<canvas id="c" width="320" height="200" style="width:min(100vw,133vh);aspect-ratio:4/3"></canvas>
+<script>
+const context = document.getElementById("c").getContext("2d", { alpha: false });
+const image = new ImageData(320, 200);
+let frame = 0;
+function draw() {
+  image.data.fill(0);
+  for (let i = 0; i < 100; ++i) {
+    const x = (i * 97 + frame) % 320, y = (i * 53) % 200;
+    image.data.set([255, 255, 255, 255], 4 * (y * 320 + x));
+  }
+  context.putImageData(image, 0, 0);
+  ++frame;
+  window.drawn = true;
+  ${animated ? "requestAnimationFrame(draw);" : ""}
+}
+draw();
+</script></body></html>`;
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".png": "image/png", ".webmanifest": "application/manifest+json" };
 const server = http.createServer((request, response) => {
   const url = new URL(request.url, "http://127.0.0.1");
-  if (url.pathname === "/empty.html") {
+  if (url.pathname === "/still.html" || url.pathname === "/animated.html") {
     response.writeHead(200, { "Content-Type": "text/html" });
-    response.end("<!doctype html><title>empty</title><body style='background:#000'></body>");
+    response.end(baseline(url.pathname === "/animated.html"));
     return;
   }
   const file = path.join(site, url.pathname.slice(1) || "index.html");
@@ -54,7 +85,7 @@ const browser = await puppeteer.launch({ executablePath: chromium, headless: tru
 // --- sizes
 
 console.log("What a browser downloads (gzip -9 as a web server may send it):");
-for (const name of ["gridfall.wasm", "gridfall.js", "index.html"]) {
+for (const name of ["gridfall.wasm", "gridfall.js", "index.html", "page.js"]) {
   const data = fs.readFileSync(path.join(site, name));
   const packed = zlib.gzipSync(data, { level: 9 }).length;
   console.log(`  ${name.padEnd(14)} ${kib(data.length)} raw, ${kib(packed)} gzip ` +
@@ -75,16 +106,27 @@ async function loadTime(url, ready) {
 }
 
 const title = () => typeof shared !== "undefined" && shared && shared.status && shared.status.idle;
-const loaded = () => document.readyState === "complete";
-const titleMs = [], emptyMs = [];
+const drawn = () => window.drawn === true;
+// The game's first picture: the first lit pixel of its 320 x 200 canvas.
+const pictured = () => {
+  if (typeof shared === "undefined" || !shared || !shared.source) return false;
+  const d = shared.source.getContext("2d").getImageData(0, 0, 320, 200).data;
+  for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) return true;
+  return false;
+};
+const pictureMs = [], titleMs = [], stillMs = [];
 for (let i = 0; i < loads; ++i) {
-  emptyMs.push(await loadTime(`${base}/empty.html`, loaded));
+  stillMs.push(await loadTime(`${base}/still.html`, drawn));
+  pictureMs.push(await loadTime(`${base}/`, pictured));
   titleMs.push(await loadTime(`${base}/`, title));
 }
-console.log(`\nFrom loading the page to the title screen (median of ${loads} cold loads):`);
-console.log(`  the game     ${median(titleMs).toFixed(0).padStart(5)} ms`);
-console.log(`  empty page   ${median(emptyMs).toFixed(0).padStart(5)} ms   ` +
-            `(the game: ${ratio(median(titleMs), median(emptyMs))})`);
+const still = median(stillMs);
+console.log(`\nFrom loading the page to its picture (median of ${loads} cold loads):`);
+console.log(`  a still canvas              ${still.toFixed(0).padStart(5)} ms`);
+console.log(`  the game's first picture    ${median(pictureMs).toFixed(0).padStart(5)} ms   ` +
+            `(${ratio(median(pictureMs), still)}, at most 1.50x wanted)`);
+console.log(`  its title screen, all drawn ${median(titleMs).toFixed(0).padStart(5)} ms   ` +
+            `(${ratio(median(titleMs), still)}; the emulated PC draws it at its own pace)`);
 
 // --- processor time: the page's tasks (DevTools' TaskDuration) and the whole
 // browser's processes (their user and system time in /proc)
@@ -141,20 +183,19 @@ const toPlay = async page => {
   await page.keyboard.press("2");
   await page.waitForFunction(() => shared.status.keyTests > 30);
 };
-const runs = [["empty page", `${base}/empty.html`, page => page.waitForFunction(loaded)],
+const runs = [["animated canvas", `${base}/animated.html`, page => page.waitForFunction(drawn)],
               ["title screen", `${base}/`, toTitle],
               ["play, speed 2", `${base}/`, toPlay]];
 const cpus = [];
 for (const [what, url, setUp] of runs) cpus.push([what, await cpu(url, setUp)]);
-const [, empty] = cpus[0];
+const [, floor] = cpus[0];
 console.log(`\nProcessor time over ${idleSeconds} s (${settleSeconds} s after the page is ready), ` +
-            "as a share of one core:");
-console.log("                 page's tasks        all of the browser's processes");
+            "as a share of one core, against the animated canvas (play: at most 1.20x wanted):");
+console.log("                  page's tasks        all of the browser's processes");
 for (const [what, c] of cpus) {
-  console.log(`  ${what.padEnd(14)} ${(100 * c.task).toFixed(2).padStart(6)} %` +
-              ` (${ratio(c.task, empty.task).padStart(6)})` +
-              `   ${(100 * c.proc).toFixed(1).padStart(6)} % (${ratio(c.proc, empty.proc)})` +
-              "   against the empty page");
+  console.log(`  ${what.padEnd(15)} ${(100 * c.task).toFixed(2).padStart(6)} %` +
+              ` (${ratio(c.task, floor.task).padStart(6)})` +
+              `   ${(100 * c.proc).toFixed(1).padStart(6)} % (${ratio(c.proc, floor.proc)})`);
 }
 
 // --- the game's own speed: a headless run of the same key script, as
@@ -166,7 +207,7 @@ const scriptFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "gridfall-ben
 fs.writeFileSync(scriptFile, script);
 const nativeMs = [], wasmMs = [];
 const page = await browser.newPage();
-await page.goto(`${base}/empty.html`);
+await page.goto(`${base}/still.html`);
 await page.addScriptTag({ url: `${base}/gridfall.js` });
 for (let i = 0; i < 5; ++i) {
   const start = performance.now();

@@ -1,15 +1,19 @@
 # Sourced by ./play and ./test: the web build. build_web builds the game with
-# Emscripten into build/web, a static site of three files (index.html,
-# gridfall.js, gridfall.wasm), and leaves its log in build/emscripten.
+# Emscripten into build/web, a static site (the page, the game's script and
+# WebAssembly, the manifest, the icons and the service worker), and leaves its
+# log in build/emscripten. The icons are drawn by the native build's tool,
+# built first in build/web-tools. GRIDFALL_JOBS caps the build's jobs.
 build_web() { # the repository's folder
-  local here=$1 build="$1/build/emscripten"
-  local log="$build/build.log"
-  mkdir -p "$build"
+  local here=$1 build="$1/build/emscripten" tools="$1/build/web-tools"
+  local log="$build/build.log" jobs=${GRIDFALL_JOBS:-$(nproc)}
+  mkdir -p "$build" "$tools"
   # Emscripten's JavaScript optimiser finds Debian's acorn only here.
   export NODE_PATH=/usr/share/nodejs
-  if ! { emcmake cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGRIDFALL_TESTS=OFF \
-           -DGRIDFALL_WEB_SITE="$here/build/web" &&
-         cmake --build "$build" -j"$(nproc)"; } >"$log" 2>&1; then
+  if ! { cmake -S "$here" -B "$tools" -DCMAKE_BUILD_TYPE=Release -DGRIDFALL_TESTS=OFF &&
+         cmake --build "$tools" --target gridfall_icon -j"$jobs" &&
+         emcmake cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGRIDFALL_TESTS=OFF \
+           -DGRIDFALL_WEB_SITE="$here/build/web" -DGRIDFALL_ICON_TOOL="$tools/gridfall_icon" &&
+         cmake --build "$build" -j"$jobs"; } >"$log" 2>&1; then
     cat "$log" >&2
     echo "the web build failed (log: $log)" >&2
     return 1

@@ -86,6 +86,8 @@ void stop_when_script_used() {
   if (!keys.empty() && s.frame <= keys.back().frame) return;
   std::fprintf(stderr, "gridfall: %s has no end line: stopped after frame %ld, its keys used\n",
                quoted_file(*s.opts.replay).c_str(), s.frame - 1);
+  // The run ends as an end line at this frame would have ended it.
+  s.script->end = s.frame;
   throw run_stopped{0};
 }
 
@@ -341,6 +343,10 @@ int play(void (*game)(), std::span<const host_kind> hosts) {
 }
 
 } // namespace
+
+long frames_done() {
+  return s.frames_done;
+}
 
 void save_settings() {
   if (s.opts.no_config || s.opts.replay) return;

@@ -19,4 +19,8 @@ int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts)
 // nothing else is run, neither the host's teardown nor the program's.
 [[noreturn]] void end_run_now(int status);
 
+// The frames that the run in progress has played to their end: a recording
+// saved now ends at the frame after them (the web page saves one mid-game).
+long frames_done();
+
 } // namespace platform

@@ -3,18 +3,22 @@
 // The site (build/web) is served on 127.0.0.1; the native program
 // (build/release/gridfall) is the reference that the page must agree with.
 // Nothing here waits for a fixed time: every wait is for something the page
-// shows or the host reports (its key tests count the game's frames).
+// shows or the host reports (its key tests count the game's frames), or for
+// the browser's own animation frames.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
+import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { PNG } from "pngjs";
-import puppeteer from "puppeteer-core";
+import puppeteer, { KnownDevices } from "puppeteer-core";
+
+const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
 const root = fileURLToPath(new URL("../..", import.meta.url));
 const site = process.env.GRIDFALL_SITE || path.join(root, "build/web");
@@ -35,16 +39,29 @@ let server, base, browser, cdp;
 
 // --- the site, the browser and its downloads
 
+// The network between the browser and the server, while it is cut: no
+// request is answered.
+let cut = false;
+
+// The site at /, the test's files at /files/, and at /bare/ the site without
+// its WebAssembly.
 function serve() {
   const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript",
-                  ".wasm": "application/wasm", ".keys": "text/plain" };
+                  ".wasm": "application/wasm", ".keys": "text/plain", ".png": "image/png",
+                  ".webmanifest": "application/manifest+json" };
   server = http.createServer((request, response) => {
+    if (cut) {
+      request.socket.destroy();
+      return;
+    }
     const url = new URL(request.url, "http://127.0.0.1");
-    const [folder, rest] = url.pathname.startsWith("/files/")
+    let [folder, rest] = url.pathname.startsWith("/files/")
       ? [files, url.pathname.slice(7)] : [site, url.pathname.slice(1)];
+    const bare = rest.startsWith("bare/");
+    if (bare) rest = rest.slice(5);
     const file = path.join(folder, decodeURIComponent(rest) || "index.html");
     fs.readFile(file, (error, data) => {
-      if (error || !file.startsWith(folder)) {
+      if (error || !file.startsWith(folder) || (bare && rest === "gridfall.wasm")) {
         response.writeHead(404).end();
         return;
       }
@@ -67,7 +84,7 @@ before(async () => {
   fs.mkdirSync(downloads);
   await serve();
   // As root in CI, with no display: Chromium's own sandbox cannot be had.
-  browser = await puppeteer.launch({ executablePath: chromium, headless: true,
+  browser = await puppeteer.launch({ executablePath: chromium, headless: true, protocolTimeout: 120_000,
                                      args: ["--headless=new", "--no-sandbox"] });
   cdp = await browser.target().createCDPSession();
   await cdp.send("Browser.setDownloadBehavior",
@@ -106,21 +123,27 @@ function download(what, action) {
 
 // --- the page
 
-async function open(query = "", viewport = { width: 1100, height: 820 }) {
-  const page = await browser.newPage();
+// The page at `query`, in a window of `view` (a size, or a device that
+// puppeteer knows), once its game has started unless `started` is false.
+async function open(query = "", view = { width: 1100, height: 820 },
+                    { started = true, context = browser } = {}) {
+  const page = await context.newPage();
   const errors = [];
   page.on("pageerror", e => errors.push(e.message));
+  page.on("console", m => { if (m.type() === "error") errors.push(m.text()); });
   page.errors = errors;
-  await page.setViewport(viewport);
-  await page.goto(`${base}/${query}`);
-  await until(page, "the game to start", () => shared && shared.status);
+  if (view.viewport) await page.emulate(view);
+  else await page.setViewport(view);
+  await page.goto(query.includes("://") ? query : `${base}/${query}`);
+  if (started) await until(page, "the game to start", () => typeof shared !== "undefined" &&
+                                                          shared && shared.status);
   return page;
 }
 
 // What the page says and what the host reports, for a failure's message.
 function state(page) {
   return page.evaluate(() => ({
-    host: shared && shared.status,
+    host: typeof shared !== "undefined" && shared && shared.status,
     status: document.getElementById("status").textContent,
     note: document.getElementById("note").hidden ? "" : document.getElementById("note-text").textContent,
   }));
@@ -153,11 +176,29 @@ async function atKeyWait(page, waits, key) {
   await page.keyboard.press(key);
 }
 
-// The canvas, as colour codes, 320 x 200.
+// The picture that the game drew, as colour codes, 320 x 200.
 async function canvasCodes(page) {
   const rgba = await page.evaluate(() => Array.from(
-    document.getElementById("screen").getContext("2d").getImageData(0, 0, 320, 200).data));
-  return codesOf(Uint8Array.from(rgba), 320, 200, "the canvas");
+    shared.source.getContext("2d").getImageData(0, 0, 320, 200).data));
+  return codesOf(Uint8Array.from(rgba), 320, 200, "the picture");
+}
+
+// Waits for `n` of the browser's animation frames.
+const animationFrames = (page, n) => page.evaluate(n => new Promise(resolve => {
+  const next = left => (left ? requestAnimationFrame(() => next(left - 1)) : resolve());
+  next(n);
+}), n);
+
+const noteText = page => page.evaluate(() =>
+  document.getElementById("note").hidden ? "" : document.getElementById("note-text").textContent);
+
+// The note's button named `label`.
+async function noteButton(page, label) {
+  const buttons = await page.$$("#note-buttons button");
+  for (const b of buttons) {
+    if (await b.evaluate(e => e.textContent) === label) return b;
+  }
+  throw new Error(`the note has no button "${label}": it says "${await noteText(page)}"`);
 }
 
 function pngCodes(file) {
@@ -192,9 +233,11 @@ function samePicture(actual, expected, what) {
 
 // --- the native program
 
+// Runs the native program; what it wrote on stderr.
 function gridfall(...args) {
   const run = spawnSync(exe, args, { encoding: "utf8", timeout: 120_000 });
   assert.equal(run.status, 0, `gridfall ${args.join(" ")} failed (${run.status}): ${run.stderr}`);
+  return run.stderr;
 }
 
 function sameTrace(actual, expected, what) {
@@ -234,20 +277,10 @@ test("a game in the browser: the title as headless, keys as on the PC, a recordi
   assert.equal(s.keyWaits, 1, "the title is the first key wait");
   assert.deepEqual(await page.evaluate(() => [shared.sleeping, shared.frameAsked]), [-1, false],
                    "on the title the game is to sleep with no timer and no animation frame asked");
-
-  // The picture: 4 : 3, in whole steps of 320 x 240, centred in the stage.
-  const place = await page.evaluate(() => {
-    const c = document.getElementById("screen").getBoundingClientRect();
-    const s = document.getElementById("stage").getBoundingClientRect();
-    return { w: c.width, h: c.height, left: c.left - s.left, right: s.right - c.right,
-             stageW: s.width, stageH: s.height };
-  });
-  assert.equal(place.w * 3, place.h * 4, `the picture is ${place.w} x ${place.h}, not 4 : 3`);
-  assert.equal(place.w % 320, 0, `the picture is ${place.w} wide, not a whole multiple of 320`);
-  assert.ok(place.w + 320 > place.stageW || place.h + 240 > place.stageH,
-            `the picture (${place.w} x ${place.h}) could be a step larger in its stage ` +
-            `(${place.stageW} x ${place.stageH})`);
-  assert.ok(Math.abs(place.left - place.right) <= 1, "the picture is not centred");
+  // A screen reader has the screen's text, read back from the picture.
+  const told = await page.evaluate(() => document.getElementById("screen-text").textContent);
+  for (const line of ["* * *  GRIDFALL  * * *", "Esc quits the game.", "Press any key to start"])
+    assert.ok(told.includes(line + "\n"), `the screen's text lacks "${line}": ${told}`);
 
   // Which keys the page keeps from the browser.
   await page.evaluate(() => {
@@ -293,7 +326,7 @@ test("a game in the browser: the title as headless, keys as on the PC, a recordi
 
   // The recording has every key as it came, and the game it records replays
   // headless to the very trace that the page wrote.
-  const keys = await download("the recording", () => page.click("#note-buttons button:nth-child(2)"));
+  const keys = await download("the recording", async () => (await noteButton(page, "Save keys")).click());
   assert.match(keys.name, /^gridfall-\d{8}-\d{6}\.keys$/);
   fs.copyFileSync(keys.file, typed);
   assert.deepEqual(keysOf(typed),
@@ -312,7 +345,7 @@ test("a game in the browser: the title as headless, keys as on the PC, a recordi
   sameTrace(typedTrace, replayed, "the game typed in the browser, replayed headless");
 
   // Play again: a new game from its title.
-  await page.click("#note-buttons button:nth-child(1)");
+  await (await noteButton(page, "Play again")).click();
   await until(page, "a new title screen",
               () => shared.status && shared.status.idle && shared.status.keyWaits === 1);
   assert.deepEqual(page.errors, []);
@@ -326,7 +359,7 @@ test("?replay=URL watches a key script to the same trace, and live keys do nothi
               () => document.getElementById("status").textContent.startsWith("Watching"));
   await frames(page, 20);
   await page.click("#screen");
-  for (const key of ["ArrowRight", "Space", "i", "Escape"]) await page.keyboard.press(key);
+  for (const key of ["ArrowRight", "Space", "i", "Enter"]) await page.keyboard.press(key);
   assert.match((await state(page)).status, /^Watching/, "the script ended before the keys came");
   await until(page, "the end of the script", () => document.getElementById("note-text")
     .textContent.startsWith("The key script has ended"));
@@ -348,6 +381,8 @@ test("the file picker watches a key script", async () => {
   await page.close();
 });
 
+const statusText = page => page.evaluate(() => document.getElementById("status").textContent);
+
 test("the page's own keys and buttons: focus, full screen, screenshots", async () => {
   const page = await open();
   await until(page, "the title screen", () => shared.status.idle);
@@ -356,36 +391,91 @@ test("the page's own keys and buttons: focus, full screen, screenshots", async (
   await page.click("#status");
   await until(page, "the page to say that the game lost the keyboard",
               () => document.getElementById("status").textContent.includes("lost the keyboard"));
-  assert.equal((await state(page)).note, "Click here to play");
+  assert.equal((await state(page)).note, "Paused: click here to play on");
   await page.keyboard.press("Space");
   assert.equal((await host(page)).keyWaits, 1, "a key reached the game without the focus");
   await page.click("#note");
   await until(page, "the game to have the keyboard again",
               () => document.activeElement.id === "screen" && document.getElementById("note").hidden);
 
-  // F12 and the button both save the picture on the canvas as a PNG.
+  // The browser's own keys stay the browser's: the page neither keeps them
+  // from it nor gives them to the game (the title would end). Each is kept
+  // from the browser here once the page has had it, so that nothing reloads.
+  await page.evaluate(() => {
+    window.keysSeen = [];
+    addEventListener("keydown", e => {
+      keysSeen.push([e.key, e.defaultPrevented]);
+      if (e.key !== "Tab") e.preventDefault();
+    });
+  });
+  for (const [key, mod] of [["F3"], ["F5"], ["F6"], ["F7"], ["F10"], ["d", "Alt"], ["f", "Alt"],
+                            ["ArrowLeft", "Alt"], ["r", "Control"]]) {
+    if (mod) await page.keyboard.down(mod);
+    await page.keyboard.press(key);
+    if (mod) await page.keyboard.up(mod);
+  }
+  const browserKeys = await page.evaluate(() => keysSeen.filter(([k]) => !["Alt", "Control"].includes(k)));
+  assert.deepEqual(browserKeys.filter(([, taken]) => taken), [], "keys kept from the browser");
+  assert.equal(browserKeys.length, 9);
+  assert.equal((await host(page)).keyWaits, 1, "a key of the browser's reached the game");
+  // Tab and Shift+Tab move the focus to the page's buttons and back.
+  await page.keyboard.press("Tab");
+  assert.notEqual(await page.evaluate(() => document.activeElement.id), "screen",
+                  "Tab was kept on the picture");
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("Tab");
+  await page.keyboard.up("Shift");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+  assert.equal((await host(page)).keyWaits, 1, "Tab reached the game");
+
+  // F12 and the button both save the picture as a PNG; after the button the
+  // picture has the keyboard again, so that the next Space goes to the game.
   const canvas = await canvasCodes(page);
   for (const [what, act] of [["F12", () => page.keyboard.press("F12")],
                              ["the screenshot button", () => page.click("#shot")]]) {
     const shot = await download(what, act);
     assert.match(shot.name, /^gridfall-\d{8}-\d{6}\.png$/);
     samePicture(pngCodes(shot.file), canvas, `the screenshot by ${what}`);
+    assert.equal(await page.evaluate(() => document.activeElement.id), "screen",
+                 `the keyboard stayed elsewhere after ${what}`);
   }
-  await page.click("#screen");
   assert.equal((await host(page)).keyWaits, 1, "F12 reached the game");
+  // A cancelled file dialog gives the keyboard back too.
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#watch")]);
+  await chooser.cancel();
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen",
+               "the keyboard stayed on Watch keys");
 
-  // F11: the stage fills the screen, the picture in whole steps inside it.
-  await page.keyboard.press("F11");
-  await until(page, "full screen", () => document.fullscreenElement === document.getElementById("stage"));
-  await until(page, "the picture to fill the screen in whole steps", () => {
-    const s = document.getElementById("stage"), c = s.firstElementChild.getBoundingClientRect();
-    const steps = Math.floor(Math.min(s.clientWidth / 320, s.clientHeight / 240));
-    return s.clientWidth === innerWidth && s.clientHeight === innerHeight &&
-           c.width === steps * 320 && c.height === steps * 240;
-  });
-  await page.keyboard.press("F11");
-  await until(page, "the end of full screen", () => !document.fullscreenElement);
-  assert.equal((await host(page)).keyWaits, 1, "F11 reached the game");
+  // F11: the game fills the screen, the picture the largest 4 : 3 in it. The
+  // Esc that leaves full screen never reaches the game.
+  for (const leave of ["F11", "Escape"]) {
+    await page.keyboard.press("F11");
+    await until(page, "full screen", () => document.fullscreenElement === document.getElementById("game"));
+    await until(page, "the picture to fill the screen", () => {
+      const s = document.getElementById("stage"), c = s.firstElementChild.getBoundingClientRect();
+      const w = Math.min(s.clientWidth, s.clientHeight * 4 / 3);
+      return s.clientWidth === innerWidth && Math.abs(c.width - w) <= 1 &&
+             Math.abs(c.width * 3 - c.height * 4) <= 4;
+    });
+    await page.keyboard.press(leave);
+    await until(page, `the end of full screen by ${leave}`, () => !document.fullscreenElement);
+    assert.equal((await host(page)).keyWaits, 1, `${leave} reached the game`);
+  }
+
+  // In play, the game holds while the page has lost the keyboard, and goes on
+  // once it has it again.
+  await page.keyboard.press("Space");
+  await page.keyboard.press("2");
+  await frames(page, 10);
+  await page.click("#status");
+  await until(page, "the game to hold", () => shared.status.hidden);
+  const held = (await host(page)).keyTests;
+  await animationFrames(page, 20);
+  assert.equal((await host(page)).keyTests, held, "the game ran on without the keyboard");
+  assert.match(await statusText(page), /^Paused/);
+  await page.click("#screen");
+  await frames(page, 5);
+  assert.match(await statusText(page), /^Playing/);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -395,12 +485,13 @@ test("a hidden tab holds the game's clock", async () => {
   await until(page, "the title screen", () => shared.status.idle);
   await page.click("#screen");
   await page.keyboard.press("Space");
-  await page.keyboard.press("2");
+  await page.keyboard.press("3"); // a pause in every frame
   await frames(page, 20);
   const other = await browser.newPage();
   await other.bringToFront();
   await until(page, "the host to see the hidden tab", () => shared.status.hidden);
   const held = (await host(page)).keyTests;
+  assert.match(await statusText(page), /^Paused while the page is hidden/);
   await other.close();
   await page.bringToFront();
   await frames(page, 5);
@@ -408,4 +499,502 @@ test("a hidden tab holds the game's clock", async () => {
   assert.ok(!back.hidden && back.keyTests > held, "the game did not go on once shown again");
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+// --- the picture's size and sharpness
+
+// The heights of the runs of lit display pixels along one line across
+// `stripes` (one value a display pixel, 0 to 1): a display pixel that mixes a
+// lit CGA row with a dark one counts for its share.
+function runs(values) {
+  const found = [];
+  let run = 0;
+  for (const v of values) {
+    if (v > 0.004) {
+      run += v;
+    } else if (run > 0) {
+      found.push(run);
+      run = 0;
+    }
+  }
+  if (run > 0) found.push(run);
+  return found;
+}
+
+test("the picture fills the largest 4 : 3, every CGA row and column the same size", async () => {
+  for (const size of [{ width: 1024, height: 600 }, { width: 1280, height: 900 },
+                      { width: 1366, height: 768 }, { width: 2560, height: 1440 }]) {
+    const what = `${size.width} x ${size.height}`;
+    const page = await open("", size);
+    await until(page, "the title screen", () => shared.status.idle);
+    const place = await page.evaluate(() => {
+      const c = document.getElementById("screen").getBoundingClientRect();
+      const s = document.getElementById("stage").getBoundingClientRect();
+      return { x: c.left, y: c.top, w: c.width, h: c.height, left: c.left - s.left,
+               right: s.right - c.right, stageW: s.width, stageH: s.height };
+    });
+    const largest = Math.min(place.stageW, place.stageH * 4 / 3);
+    assert.ok(place.w >= 0.95 * largest && place.w <= place.stageW && place.h <= place.stageH,
+              `${what}: the picture is ${place.w} x ${place.h} in a stage of ` +
+              `${place.stageW} x ${place.stageH}`);
+    assert.ok(Math.abs(place.w * 3 - place.h * 4) <= 4, `${what}: the picture is not 4 : 3`);
+    assert.ok(Math.abs(place.left - place.right) <= 1, `${what}: the picture is not centred`);
+
+    // Stripes a CGA pixel wide, across and down, as the display shows them.
+    for (const across of [false, true]) {
+      await page.evaluate(across => {
+        const image = new ImageData(320, 200);
+        for (let y = 0; y < 200; ++y) {
+          for (let x = 0; x < 320; ++x) {
+            const lit = (across ? x : y) % 2 === 1 ? 255 : 0;
+            image.data.set([lit, lit, lit, 255], 4 * (y * 320 + x));
+          }
+        }
+        shared.sourceContext.putImageData(image, 0, 0);
+        shared.present(0, 200);
+      }, across);
+      await animationFrames(page, 2);
+      const shot = PNG.sync.read(await page.screenshot({
+        clip: { x: place.x, y: place.y, width: place.w, height: place.h }, type: "png" }));
+      const line = [];
+      const n = across ? shot.width : shot.height;
+      for (let i = 0; i < n; ++i) {
+        const [x, y] = across ? [i, Math.floor(shot.height / 2)] : [Math.floor(shot.width / 2), i];
+        line.push(shot.data[4 * (y * shot.width + x)] / 255);
+      }
+      const sizes = runs(line);
+      const each = n / (across ? 320 : 200);
+      assert.equal(sizes.length, across ? 160 : 100, `${what}: the lit ${across ? "columns" : "rows"}`);
+      const worst = Math.max(...sizes.map(v => Math.abs(v - each)));
+      assert.ok(worst < 0.2, `${what}: a CGA ${across ? "column" : "row"} is ` +
+                             `${(each + worst).toFixed(2)} or ${(each - worst).toFixed(2)} ` +
+                             `display pixels where each is ${each.toFixed(2)}`);
+    }
+    assert.deepEqual(page.errors, [], what);
+    await page.close();
+  }
+});
+
+// --- touch, and game controllers
+
+// Taps the touch key named `label` (its aria-label, or its text).
+async function tapKey(page, label) {
+  const key = await touchKey(page, label);
+  await key.tap();
+}
+
+async function touchKey(page, label) {
+  for (const key of await page.$$(".pad .key")) {
+    const name = await key.evaluate(k => k.getAttribute("aria-label") || k.textContent);
+    if (name === label) return key;
+  }
+  throw new Error(`no touch key ${label}`);
+}
+
+async function tapPicture(page) {
+  const box = await (await page.$("#stage")).boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 3);
+}
+
+// A whole game by touch alone: its trace shows every weapon, and its
+// recording replays headless to the same trace.
+async function touchGame(device) {
+  const page = await open("?trace=1", KnownDevices[device]);
+  await until(page, "the title screen", () => shared.status.idle);
+  const layout = await page.evaluate(() => {
+    const box = id => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    };
+    return { width: innerWidth, scroll: document.documentElement.scrollWidth, stage: box("stage"),
+             left: box("pad-left"), right: box("pad-right"),
+             small: [...document.querySelectorAll(".pad .key")].filter(k => k.offsetParent)
+               .map(k => k.getBoundingClientRect()).filter(r => r.width < 44 || r.height < 44).length };
+  });
+  assert.ok(layout.scroll <= layout.width, `${device}: the page is ${layout.scroll} px wide`);
+  assert.equal(layout.small, 0, `${device}: touch keys smaller than a thumb`);
+  if (device.includes("landscape")) {
+    assert.ok(layout.left.right <= layout.stage.left + 1 && layout.right.left >= layout.stage.right - 1,
+              `${device}: the touch keys are not beside the picture`);
+  } else {
+    assert.ok(layout.left.top >= layout.stage.bottom - 1 && layout.right.top >= layout.stage.bottom - 1,
+              `${device}: the touch keys are not below the picture`);
+  }
+  assert.match(await statusText(page), /Tap the picture/);
+
+  await tapPicture(page); // the title
+  await until(page, "the speed screen", () => shared.status.keyWaits >= 2 && shared.keyWait);
+  await tapKey(page, "0");
+  await until(page, "play", () => !shared.keyWait && shared.status.keyTests > 10);
+  // The ship's key held while other fingers tap.
+  const right = await (await touchKey(page, "Ship right")).touchStart();
+  await frames(page, 10);
+  await tapKey(page, "Torpedo");
+  await frames(page, 10);
+  await tapKey(page, "Crosshair up");
+  await frames(page, 5);
+  await tapKey(page, "Beam");
+  await frames(page, 5);
+  await right.end();
+  await tapKey(page, "Shield");
+  await frames(page, 10);
+  const waits = (await host(page)).keyWaits;
+  await tapKey(page, "Hint");
+  await until(page, "the hint page", n => shared.status.keyWaits > n && shared.keyWait, waits);
+  await tapPicture(page);
+  await until(page, "play again", () => !shared.keyWait);
+  await frames(page, 10);
+  await tapKey(page, "End the game");
+  await until(page, "the closing screen", n => shared.status.keyWaits > n + 1 && shared.keyWait, waits);
+  await tapPicture(page);
+  await until(page, "the game over note", () => document.getElementById("note-text")
+    .textContent === "Game over.");
+
+  const keys = await download("the recording", async () => (await noteButton(page, "Save keys")).tap());
+  const recorded = path.join(work, `touch-${device}.keys`);
+  fs.copyFileSync(keys.file, recorded);
+  assert.deepEqual(keysOf(recorded).filter(k => k !== "right"),
+                   ["down", "0", "space", "i", "up", "s", "f1", "down", "esc", "down"],
+                   `${device}: the recorded keys`);
+  assert.ok(keysOf(recorded).includes("right"), `${device}: the ship's key is not in the recording`);
+  const trace = await download("the trace", async () => (await noteButton(page, "Save trace")).tap());
+  const lines = fs.readFileSync(trace.file, "utf8").trim().split("\n").map(l => JSON.parse(l));
+  for (const [what, field] of [["a torpedo", "photon"], ["the shield", "sheilds"],
+                               ["the ship moving", "deltax"], ["the crosshair moving", "dcy"]]) {
+    assert.ok(lines.some(f => f[field] !== undefined && f[field] !== 0),
+              `${device}: the trace never shows ${what} (${field})`);
+  }
+  const replayed = path.join(work, `touch-${device}.trace`);
+  gridfall("--host", "headless", "--replay", recorded, "--trace", replayed);
+  sameTrace(trace.file, replayed, `the game played by touch on ${device}, replayed headless`);
+  assert.deepEqual(page.errors, [], device);
+  await page.close();
+}
+
+test("a whole game by touch on a phone held upright", () => touchGame("iPhone 13"));
+test("a whole game by touch on a phone held sideways", () => touchGame("iPhone 13 landscape"));
+
+test("a game controller plays: its buttons end the waits, its D-pad and stick move the ship",
+     async () => {
+  const page = await browser.newPage();
+  page.errors = [];
+  page.on("pageerror", e => page.errors.push(e.message));
+  // A controller of the standard mapping, which the test moves.
+  await page.evaluateOnNewDocument(() => {
+    window.virtualPad = { id: "virtual pad", index: 0, mapping: "standard", connected: true,
+                          timestamp: 0, axes: [0, 0, 0, 0],
+                          buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+    navigator.getGamepads = () => [virtualPad, null, null, null];
+  });
+  await page.setViewport({ width: 1100, height: 820 });
+  await page.goto(`${base}/?trace=1`);
+  await until(page, "the title screen", () => typeof shared !== "undefined" && shared &&
+                                              shared.status && shared.status.idle);
+  await page.evaluate(() => {
+    const connected = new Event("gamepadconnected");
+    connected.gamepad = virtualPad;
+    dispatchEvent(connected);
+  });
+  const recorded = () => page.evaluate(() =>
+    game.FS.readFile("/gridfall.keys", { encoding: "utf8" }).split("\n").filter(l => l.startsWith("at "))
+      .length);
+  // Sets a button or an axis, and waits until the page has read it.
+  const move = async (kind, index, value, keys) => {
+    const before = await recorded();
+    await page.evaluate((kind, index, value) => {
+      if (kind === "button") virtualPad.buttons[index] = { pressed: value > 0.5, value };
+      else virtualPad.axes[index] = value;
+    }, kind, index, value);
+    if (keys) await until(page, `${kind} ${index} at ${value} to give its key`,
+                          n => game.FS.readFile("/gridfall.keys", { encoding: "utf8" }).split("\n")
+                            .filter(l => l.startsWith("at ")).length > n, before);
+    else await animationFrames(page, 3);
+  };
+  await move("button", 0, 1, true); // A ends the title ...
+  await move("button", 0, 0, false);
+  await until(page, "the speed screen", () => shared.status.keyWaits >= 2 && shared.keyWait);
+  await move("button", 0, 1, true); // ... and the speed screen, at the default speed
+  await move("button", 0, 0, false);
+  await until(page, "play", () => shared.status.keyTests > 10 && !shared.keyWait);
+  await move("button", 15, 1, true); // the D-pad right
+  await move("button", 15, 0, false);
+  await frames(page, 20);
+  await move("axis", 0, -0.6, true); // the stick past half way left
+  await move("axis", 0, 0, false);
+  await move("axis", 2, 0.9, true); // the right stick: the crosshair
+  await move("axis", 2, 0, false);
+  await move("button", 9, 1, true); // Start ends the game
+  await move("button", 9, 0, false);
+  await until(page, "the closing screen", () => shared.keyWait);
+  await move("button", 2, 1, true);
+  await until(page, "the game over note", () => document.getElementById("note-text")
+    .textContent === "Game over.");
+  const keys = await download("the recording", async () => (await noteButton(page, "Save keys")).click());
+  const file = path.join(work, "pad.keys");
+  fs.copyFileSync(keys.file, file);
+  assert.deepEqual(keysOf(file), ["down", "down", "right", "left", "k", "esc", "down"]);
+  const trace = await download("the trace", async () => (await noteButton(page, "Save trace")).click());
+  const lines = fs.readFileSync(trace.file, "utf8").trim().split("\n").map(l => JSON.parse(l));
+  assert.ok(lines.some(f => f.deltax === 1) && lines.some(f => f.x > 160),
+            "the D-pad did not move the ship right");
+  const replayed = path.join(work, "pad.trace");
+  gridfall("--host", "headless", "--replay", file, "--trace", replayed);
+  sameTrace(trace.file, replayed, "the game played with a controller, replayed headless");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// --- never stuck
+
+// The page says `message` in its note and its status line, and its button
+// `label` leads to a game's title screen.
+async function saysAndPlays(page, what, message, label = "Play") {
+  await until(page, `the page to say why (${what})`, re => {
+    const note = document.getElementById("note");
+    return !note.hidden && new RegExp(re).test(document.getElementById("note-text").textContent);
+  }, message.source);
+  const s = await state(page);
+  assert.equal(s.status, s.note, `${what}: the status line and the note differ`);
+  assert.ok(!s.note.includes("--help"), `${what}: the page shows the usage: ${s.note}`);
+  if (!label) return;
+  await (await noteButton(page, label)).click();
+  await until(page, `a title screen after ${label} (${what})`,
+              () => shared && shared.status && shared.status.idle && shared.status.keyWaits === 1);
+}
+
+test("a page that cannot load the game says why and what to do", async () => {
+  const local = await open(`file://${site}/index.html`, undefined, { started: false });
+  await saysAndPlays(local, "a file: address", /file on disk.*http:\/\/127\.0\.0\.1:8000/, null);
+  assert.ok(await noteButton(local, "Try again"));
+  await local.close();
+  const bare = await open("bare/", undefined, { started: false });
+  await saysAndPlays(bare, "a server without gridfall.wasm", /no gridfall\.wasm \(404/, null);
+  assert.ok(await noteButton(bare, "Try again"));
+  await bare.close();
+});
+
+test("a key script that cannot be had is said, nothing starts, and Play plays", async () => {
+  for (const [address, message] of [
+    ["files/missing.keys", /^Cannot load the key script files\/missing\.keys: 404/],
+    ["http://127.0.0.1:1/x.keys", /^Cannot load the key script .*: the server did not answer/],
+    ["javascript:alert(1)", /^Cannot load the key script .*only http and https/],
+  ]) {
+    const page = await open(`?replay=${encodeURIComponent(address)}`, undefined, { started: false });
+    await until(page, "the page's message", () => !document.getElementById("note").hidden &&
+                                                   document.getElementById("note-text").textContent.startsWith("Cannot"));
+    assert.equal(await page.evaluate(() => game), null, `${address}: a game started`);
+    await saysAndPlays(page, address, message);
+    assert.ok(!(await page.evaluate(() => location.search)).includes("replay"),
+              `${address}: a reload would try the script again`);
+    assert.deepEqual(page.errors.filter(e => !e.includes("Failed to load resource") &&
+                                             !e.includes("ERR_CONNECTION_REFUSED")), [], address);
+    await page.close();
+  }
+});
+
+test("a bad ?cpu= gives the option's own message, and Play starts at the default speed", async () => {
+  for (const [value, message] of [["0", /'0' is too small/], ["abc", /'abc' is not a number/],
+                                  ["5000", /'5000' is too large/], ["0.001", /'0.001' is too small/],
+                                  ["1e9", /'1e9' is not a number/]]) {
+    const page = await open(`?cpu=${value}`, undefined, { started: false });
+    await saysAndPlays(page, `?cpu=${value}`,
+                       new RegExp(`^The game could not start: option --cpu: ${message.source}`));
+    assert.deepEqual(await page.evaluate(() => [document.getElementById("cpu").value, location.search]),
+                     ["1", ""], `?cpu=${value}: the speed after Play`);
+    assert.deepEqual(page.errors, [], `?cpu=${value}`);
+    await page.close();
+  }
+});
+
+test("watching a key script stops by Stop or Esc, and the page plays on", async () => {
+  assert.ok(fs.existsSync(typed), "the first test made no recording");
+  for (const how of ["Stop", "Esc"]) {
+    const page = await open("?replay=files/typed.keys");
+    await until(page, "the game to watch", () => shared.status.keyTests > 20);
+    if (how === "Stop") await page.click("#stop");
+    else await page.keyboard.press("Escape");
+    await saysAndPlays(page, `stopped by ${how}`, /^Stopped watching the key script after \d+ frames\./);
+    assert.equal(await page.evaluate(() => location.search), "", "a reload would watch again");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
+// Plays a short live game up to its closing screen.
+async function toClosingScreen(page) {
+  await until(page, "the title screen", () => shared.status.idle);
+  await page.click("#screen");
+  await page.keyboard.press("Space");
+  await page.keyboard.press("0");
+  await frames(page, 20);
+  await page.keyboard.press("k");
+  await frames(page, 10);
+  const waits = (await host(page)).keyWaits;
+  await page.keyboard.press("Escape");
+  await until(page, "the closing screen", n => shared.status.keyWaits > n && shared.keyWait, waits);
+}
+
+test("the end of a game keeps its keys: held Enter, the PC menu, Save keys", async () => {
+  const page = await open("?cpu=3");
+  await toClosingScreen(page);
+  // Enter held on the closing screen ends the game and no more.
+  await page.keyboard.down("Enter");
+  await until(page, "the game over note", () => document.getElementById("note-text")
+    .textContent === "Game over.");
+  for (let i = 0; i < 5; ++i) await page.keyboard.down("Enter"); // the key repeats
+  await animationFrames(page, 3);
+  assert.equal(await noteText(page), "Game over.", "the held Enter went on to a new game");
+  await page.keyboard.up("Enter");
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), "Play again",
+               "once Enter is let go, the note has the keyboard");
+  const ended = await download("the recording", async () => (await noteButton(page, "Save keys")).click());
+  assert.deepEqual(keysOf(ended.file), ["space", "0", "k", "esc", "enter"]);
+  const end = fs.readFileSync(ended.file, "utf8").trim().split("\n").pop();
+  assert.match(end, /^end \d+$/);
+
+  // On the next game's title, Save keys saves the last game's.
+  await (await noteButton(page, "Play again")).click();
+  await until(page, "a new title screen",
+              () => shared.status && shared.status.idle && shared.status.keyWaits === 1);
+  const onTitle = await download("the last recording", () => page.click("#save"));
+  assert.equal(fs.readFileSync(onTitle.file, "utf8"), fs.readFileSync(ended.file, "utf8"));
+
+  // Saved mid-game, the keys end where the game stands: watched, they stop
+  // after the frames played so far, as the native program says.
+  await page.click("#screen");
+  await page.keyboard.press("Space");
+  await page.keyboard.press("0");
+  await frames(page, 30);
+  await page.keyboard.press("j");
+  await frames(page, 30);
+  const mid = await download("the keys mid-game", () => page.click("#save"));
+  const lines = fs.readFileSync(mid.file, "utf8").trim().split("\n");
+  const endAt = Number(lines.pop().match(/^end (\d+)$/)[1]);
+  assert.ok(endAt > 50, `the keys saved mid-game end at ${endAt}`);
+  const cut = path.join(files, "cut.keys");
+  fs.writeFileSync(cut, lines.join("\n") + "\n"); // the same keys with no end line
+  const stderr = gridfall("--host", "headless", "--replay", cut);
+  const after = Number(stderr.match(/stopped after frame (\d+)/)[1]);
+  fs.copyFileSync(mid.file, path.join(files, "mid.keys"));
+  for (const [script, frames] of [["mid.keys", endAt - 1], ["cut.keys", after]]) {
+    const watch = await open(`?cpu=max&replay=files/${script}`);
+    await until(watch, `the end of ${script}`, () => document.getElementById("note-text")
+      .textContent.startsWith("The key script has ended"));
+    assert.equal(await noteText(watch), `The key script has ended (${frames} frames).`, script);
+    await watch.close();
+  }
+
+  // The PC menu asks before it ends a game under way.
+  await page.click("#screen");
+  const tests = (await host(page)).keyTests;
+  await page.select("#cpu", "max");
+  assert.match(await noteText(page), /^Start a new game with the PC set to .as fast as it goes \(max\).\?/);
+  await (await noteButton(page, "Keep playing")).click();
+  assert.equal(await page.evaluate(() => document.getElementById("cpu").value), "3");
+  await frames(page, 5);
+  assert.ok((await host(page)).keyTests > tests, "the game did not go on");
+  await page.select("#cpu", "max");
+  await (await noteButton(page, "New game")).click();
+  await until(page, "a new title screen",
+              () => shared.status && shared.status.idle && shared.status.keyWaits === 1);
+  assert.equal(await page.evaluate(() => location.search), "?cpu=max");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// --- offline, memory, accessibility
+
+test("after one visit the game starts with the network cut", async () => {
+  const context = await browser.createBrowserContext();
+  const page = await open("", undefined, { context });
+  await until(page, "the title screen", () => shared.status.idle);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await until(page, "the site to be kept", async () => {
+    const names = await caches.keys();
+    const kept = names.length === 1 && await caches.open(names[0]);
+    return kept && !!(await kept.match("gridfall.wasm")) && !!(await kept.match("icons/gridfall-512.png"));
+  });
+  const manifest = await page.evaluate(async () =>
+    (await fetch(document.querySelector("link[rel=manifest]").href)).json());
+  assert.equal(manifest.display, "fullscreen");
+  assert.ok(manifest.icons.some(i => i.sizes === "512x512"));
+  cut = true;
+  try {
+    for (const query of ["", "?cpu=3"]) {
+      await page.goto(`${base}/${query}`);
+      await until(page, `the title screen offline (${query || "/"})`,
+                  () => typeof shared !== "undefined" && shared && shared.status && shared.status.idle);
+    }
+  } finally {
+    cut = false;
+  }
+  await context.close();
+});
+
+// The memory that the browser's renderer processes hold, in bytes.
+async function rendererMemory() {
+  const { processInfo } = await cdp.send("SystemInfo.getProcessInfo");
+  let bytes = 0;
+  for (const p of processInfo.filter(p => p.type === "renderer")) {
+    try {
+      bytes += 1024 * Number(fs.readFileSync(`/proc/${p.id}/status`, "utf8").match(/VmRSS:\s+(\d+)/)[1]);
+    } catch {
+      // a process that has ended meanwhile
+    }
+  }
+  return bytes;
+}
+
+test("the page's memory stays flat over 50 games", async () => {
+  const page = await open();
+  const session = await page.createCDPSession();
+  // Garbage collected, the heap's size, the games still alive (each one an
+  // instance of the program, with its memory) and what the renderers hold.
+  const measure = async () => {
+    await session.send("HeapProfiler.collectGarbage");
+    return { heap: (await session.send("Runtime.getHeapUsage")).usedSize,
+             alive: await page.evaluate(() => games.filter(g => g.deref()).length),
+             renderers: await rendererMemory() };
+  };
+  await page.evaluate(() => { window.games = []; });
+  const seen = [];
+  for (let i = 1; i <= 50; ++i) {
+    await toClosingScreen(page);
+    await page.keyboard.press("x");
+    await until(page, "the game over note", () => document.getElementById("note-text")
+      .textContent === "Game over.");
+    await page.evaluate(() => games.push(new WeakRef(game)));
+    if (i === 10 || i === 50) seen.push(await measure());
+    await (await noteButton(page, "Play again")).click();
+  }
+  const [at10, at50] = seen;
+  const mb = bytes => (bytes / (1 << 20)).toFixed(1) + " MB";
+  assert.ok(at50.alive <= 2, `${at50.alive} games of 50 are kept alive`);
+  assert.ok(at50.heap - at10.heap < 1 << 20,
+            `the heap grew from ${mb(at10.heap)} to ${mb(at50.heap)} over 40 games`);
+  assert.ok(at50.renderers - at10.renderers < 10 << 20,
+            `the renderers grew from ${mb(at10.renderers)} to ${mb(at50.renderers)} over 40 games`);
+  await page.close();
+});
+
+test("axe-core finds no accessibility fault in the page", async () => {
+  for (const [what, view, act] of [
+    ["the title on a desktop", { width: 1280, height: 900 }, null],
+    ["the game over note", { width: 1024, height: 600 }, toClosingScreen],
+    ["the touch keys of a phone", KnownDevices["iPhone 13"], null],
+  ]) {
+    const page = await open("", view);
+    await until(page, "the title screen", () => shared.status.idle);
+    if (act) {
+      await act(page);
+      await page.keyboard.press("x");
+      await until(page, "the game over note", () => !document.getElementById("note").hidden);
+    }
+    await page.addScriptTag({ path: axeScript });
+    const violations = await page.evaluate(async () => (await axe.run(document)).violations
+      .map(v => `${v.id}: ${v.help} (${v.nodes.map(n => n.target.join(" ")).join(", ")})`));
+    assert.deepEqual(violations, [], what);
+    assert.deepEqual(page.errors, [], what);
+    await page.close();
+  }
 });

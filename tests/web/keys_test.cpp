@@ -36,26 +36,34 @@ const press presses[] = {
   {" ",          "Space",      none,  false, 0x3920, true},
   {"Escape",     "Escape",     none,  false, 0x011B, true},
   {"Enter",      "NumpadEnter", none, false, 0x1C0D, true},
-  {"Tab",        "Tab",        shift, false, 0x0F00, true},
   {"ArrowUp",    "ArrowUp",    none,  false, 0x4800, true},
   {"ArrowUp",    "Numpad8",    none,  false, 0x4800, true},   // the keypad, Num Lock off
   {"8",          "Numpad8",    none,  false, 0x0938, true},   // ... and on
-  {"ArrowLeft",  "ArrowLeft",  alt,   false, 0x4B00, true},   // not the browser's Back
   {"F1",         "F1",         none,  false, 0x3B00, true},
   {"F1",         "F1",         shift, false, 0x5400, true},
-  {"F10",        "F10",        alt,   false, 0x7100, true},
-  {"a",          "KeyA",       alt,   false, 0x1E00, true},   // Alt: the scan code alone
-  {"\xC3\xA5",   "KeyA",       alt,   false, 0x1E00, true},   // Option+A on a Mac types a ring
-  {"a",          "KeyA",       ctrl,  false, 0x1E01, false},  // Ctrl: the browser's still
   {"@",          "KeyQ",       altgr, false, 0x0340, false},  // AltGr types the character
-  {"F11",        "F11",        none,  false, std::nullopt, false}, // the page's
+  // The browser's: the focus, find, reload, the address, caret browsing, the
+  // menu, Back, the menus by letter, the shortcuts.
+  {"Tab",        "Tab",        none,  false, std::nullopt, false},
+  {"Tab",        "Tab",        shift, false, std::nullopt, false},
+  {"F3",         "F3",         none,  false, std::nullopt, false},
+  {"F5",         "F5",         none,  false, std::nullopt, false},
+  {"F6",         "F6",         none,  false, std::nullopt, false},
+  {"F7",         "F7",         none,  false, std::nullopt, false},
+  {"F10",        "F10",        none,  false, std::nullopt, false},
+  {"ArrowLeft",  "ArrowLeft",  alt,   false, std::nullopt, false},
+  {"d",          "KeyD",       alt,   false, std::nullopt, false},
+  {"f",          "KeyF",       alt,   false, std::nullopt, false},
+  {"\xC3\xA5",   "KeyA",       alt,   false, std::nullopt, false}, // Option+A on a Mac
+  {"a",          "KeyA",       ctrl,  false, std::nullopt, false},
+  {"a",          "KeyA",       none,  true,  std::nullopt, false},
+  // The page's, and what the PC has not.
+  {"F11",        "F11",        none,  false, std::nullopt, false},
   {"F12",        "F12",        none,  false, std::nullopt, false},
   {"Shift",      "ShiftLeft",  shift, false, std::nullopt, false},
   {"CapsLock",   "CapsLock",   none,  false, std::nullopt, false},
   {"Dead",       "BracketLeft", none, false, std::nullopt, false},
   {"\xC3\xA9",   "Slash",      none,  false, std::nullopt, false}, // no key of the US PC
-  {"1",          "Digit1",     alt,   false, std::nullopt, false},
-  {"a",          "KeyA",       none,  true,  std::nullopt, false}, // the system's shortcuts
 };
 // clang-format on
 

@@ -1,7 +1,8 @@
 // The page's keys as the PC's BIOS would give them (platform/pc/keys.h). A
 // browser names a key press twice: `key` is what it types with the layout,
 // Shift and Caps Lock applied ("a", "A", "ArrowUp", " "), `code` is the
-// physical key ("KeyA"). Plain C++, so that it is tested natively.
+// physical key ("KeyA"); the game's keys are known by the first. Plain C++,
+// so that it is tested natively.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +16,14 @@ namespace platform {
 struct web_key {
   std::uint16_t code;
   // The game takes the key and the browser is to do nothing with it (no
-  // scrolling for the arrows and Space, no help page for F1). Keys with Ctrl
-  // stay the browser's too.
+  // scrolling for the arrows and Space, no help page for F1). A character
+  // typed with AltGr goes to the game and stays the browser's as well.
   bool taken;
 };
 
-// The code of a key press, or nothing for a key that the PC has not (F11,
-// F12, Shift alone, the Windows key, a character beyond ASCII), or that is
-// held with Meta (the system's shortcuts).
+// The code of a key press, or nothing for a key that is the browser's (Tab,
+// F2 to F10, anything with Alt, Ctrl or Meta), the page's (F11, F12) or that
+// the PC has not (Shift alone, the Windows key, a character beyond ASCII).
 std::optional<web_key> web_key_press(std::string_view key, std::string_view code, key_mods mods,
                                      bool meta);
 

@@ -5,20 +5,35 @@
 // the animation frame asked for, the page's request to stop (stopAsked), and
 // what it reports (status).
 mergeInto(LibraryManager.library, {
-  // Sets up the canvas: 320 x 200 pixels, which CSS scales.
+  // Sets up the picture: the game draws its 320 x 200 pixels on a canvas of
+  // that size (`source`, which screenshots save); each refresh copies the
+  // rows that changed onto the canvas on the page, each CGA pixel a block of
+  // whole device pixels, which CSS then smooths down to its place (see
+  // web_place).
   web_open: function(watching) {
     const page = Module["gridfall"];
     if (!page || !page.canvas) return 0;
-    page.canvas.width = 320;
-    page.canvas.height = 200;
-    page.context = page.canvas.getContext("2d", {alpha: false});
-    if (!page.context) return 0;
+    page.source = page.source || document.createElement("canvas");
+    page.source.width = 320;
+    page.source.height = 200;
+    page.sourceContext = page.source.getContext("2d", {alpha: false});
+    page.context = page.canvas.getContext("2d", {alpha: false, desynchronized: true});
+    if (!page.context || !page.sourceContext) return 0;
     page.image = null;
     page.wake = null;
     page.sleeping = null;
     page.frameAsked = false;
     page.frameDue = false;
     page.stopAsked = page.stopAsked || false;
+    page.watching = !!watching;
+    page.keyWait = false;
+    page.module = Module;
+    page.present = function(top, bottom) {
+      const c = page.canvas, down = c.height / 200;
+      page.context.imageSmoothingEnabled = false;
+      page.context.drawImage(page.source, 0, top, 320, bottom - top,
+                             0, top * down, c.width, (bottom - top) * down);
+    };
     if (page.opened) page.opened(!!watching);
     return 1;
   },
@@ -68,31 +83,58 @@ mergeInto(LibraryManager.library, {
     return due ? 1 : 0;
   },
 
+  // The game's clock holds while the tab is hidden, or while the page says
+  // that its player cannot play (`held`: the keyboard is elsewhere).
   web_hidden: function() {
-    return document.hidden ? 1 : 0;
+    return document.hidden || Module["gridfall"].held ? 1 : 0;
+  },
+
+  // Whether the game waits for a key that has not come: the page offers the
+  // speed digits meanwhile, and a tap on the picture ends the wait.
+  web_key_wait: function(waiting) {
+    const page = Module["gridfall"];
+    page.keyWait = !!waiting;
+    if (page.keyWaitChanged) page.keyWaitChanged(page.keyWait);
   },
 
   web_stop_asked: function() {
     return Module["gridfall"].stopAsked ? 1 : 0;
   },
 
-  // Puts rows `top` to `bottom` (not included) of the RGBA picture at
-  // `pixels` on the canvas. The picture is read where it is in the memory of
-  // the game, which moves when that memory grows.
+  // Rows `top` to `bottom` (not included) of the RGBA picture at `pixels`
+  // have changed. They go on the 320 x 200 canvas and from there on the
+  // page's canvas when the host gives the browser its thread back: the rows
+  // from the first changed to the last, once a refresh, however many bands
+  // of rows changed. The picture is read where it is in the memory of the
+  // game, which moves when that memory grows.
   web_draw: function(pixels, top, bottom) {
     const page = Module["gridfall"];
-    if (!page.image || page.image.data.buffer !== HEAPU8.buffer ||
-        page.image.data.byteOffset !== pixels) {
-      page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, 320 * 200 * 4), 320);
+    page.pixels = pixels;
+    if (page.drawnTop === undefined) {
+      page.drawnTop = top;
+      page.drawnBottom = bottom;
+      queueMicrotask(() => {
+        const from = page.drawnTop, to = page.drawnBottom;
+        page.drawnTop = page.drawnBottom = undefined;
+        if (!page.image || page.image.data.buffer !== HEAPU8.buffer ||
+            page.image.data.byteOffset !== page.pixels) {
+          page.image = new ImageData(
+            new Uint8ClampedArray(HEAPU8.buffer, page.pixels, 320 * 200 * 4), 320);
+        }
+        page.sourceContext.putImageData(page.image, 0, 0, 0, from, 320, to - from);
+        page.present(from, to);
+      });
     }
-    page.context.putImageData(page.image, 0, 0, 0, top, 320, bottom - top);
+    page.drawnTop = Math.min(page.drawnTop, top);
+    page.drawnBottom = Math.max(page.drawnBottom, bottom);
   },
 
   // The text mode: the picture goes.
   web_blank: function() {
     const page = Module["gridfall"];
-    page.context.fillStyle = "#000";
-    page.context.fillRect(0, 0, 320, 200);
+    page.sourceContext.fillStyle = "#000";
+    page.sourceContext.fillRect(0, 0, 320, 200);
+    page.present(0, 200);
   },
 
   // What the host is doing, for the page and its tests: key waits and key
@@ -109,19 +151,31 @@ mergeInto(LibraryManager.library, {
     if (page.finished) page.finished(frames);
   },
 
-  // The stage's size in the display's pixels, and the canvas's place in it.
+  // The stage's size in the display's pixels, and the picture's place in it
+  // (platform/hosts/shared/fit.h): the largest 4 : 3 that fits. The canvas
+  // holds the picture scaled up by whole numbers to at least that size, every
+  // CGA pixel a block of the same size, and the browser smooths it down to
+  // the place: a display pixel across the edge of two CGA pixels mixes their
+  // colours, so that every row and every column of the picture comes out the
+  // same height and width, as the window's sharp scaling has them.
   web_stage_width: function() {
-    return Math.round(Module["gridfall"].stage.clientWidth * devicePixelRatio);
+    return Math.floor(Module["gridfall"].stage.getBoundingClientRect().width * devicePixelRatio);
   },
   web_stage_height: function() {
-    return Math.round(Module["gridfall"].stage.clientHeight * devicePixelRatio);
+    return Math.floor(Module["gridfall"].stage.getBoundingClientRect().height * devicePixelRatio);
   },
   web_place: function(x, y, w, h) {
-    const style = Module["gridfall"].canvas.style;
+    const page = Module["gridfall"], canvas = page.canvas, style = canvas.style;
     const css = v => (v / devicePixelRatio) + "px";
     style.left = css(x);
     style.top = css(y);
     style.width = css(w);
     style.height = css(h);
+    const width = 320 * Math.max(1, Math.ceil(w / 320));
+    const height = 200 * Math.max(1, Math.ceil(h / 200));
+    if (canvas.width === width && canvas.height === height) return;
+    canvas.width = width;
+    canvas.height = height;
+    if (page.present) page.present(0, 200);
   },
 });

@@ -28,6 +28,7 @@
 #include "platform/hosts/shared/fit.h"
 #include "platform/hosts/shared/paced.h"
 #include "platform/hosts/web/keys.h"
+#include "platform/hosts/web/pads.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/palette.h"
 #include "platform/pc/stop.h"
@@ -53,7 +54,7 @@ void web_place(int x, int y, int w, int h);
 
 // The page calls it when the stage changes size (a resize, full screen).
 extern "C" EMSCRIPTEN_KEEPALIVE void gridfall_layout() {
-  auto place = platform::fit_picture(web_stage_width(), web_stage_height(), true);
+  auto place = platform::fit_picture(web_stage_width(), web_stage_height(), false);
   web_place(place.x, place.y, place.w, place.h);
 }
 
@@ -83,6 +84,8 @@ public:
   }
 
   ~web_host() override { close(); }
+
+  void wait_begins() override { web_wait_begins(); }
 
   void text_mode() override {
     if (!open_) return;
@@ -177,7 +180,9 @@ private:
     key_mods mods{event.shiftKey != 0, event.ctrlKey != 0, event.altKey != 0};
     auto pressed = web_key_press(event.key, event.code, mods, event.metaKey != 0);
     if (!pressed) return false;
-    if (deliver(pressed->code)) web_wake();
+    // While a key script is watched, its own keys play and the live ones are
+    // let go.
+    if (!replaying_) web_deliver(pressed->code);
     return pressed->taken;
   }
 

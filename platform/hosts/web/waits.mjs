@@ -1,0 +1,91 @@
+// The functions that can be on the stack while the game waits, for
+// Asyncify's add-list (cmake/web.cmake). The game waits in the web host's
+// sleep, which the stand-in PC reaches only through the host's virtual calls
+// (platform/pc/dos.cpp, often inlined into the game's functions) and the run
+// only through its call of the game (main): Asyncify, told to ignore indirect
+// calls, does not see those paths. So main, and every function that the game
+// (gridfall()) calls, directly or not, or that is the game's or the PC's and
+// is called indirectly, and that makes an indirect call, are taken to be able
+// to wait, with every function that calls one of them; the
+// C and C++ libraries' own (operator new's handler, a stream's buffer) never
+// reach the game's waits. Asyncify finds by itself the host's functions that
+// call the sleep directly.
+//
+//   node waits.mjs WASM_OPT WASM_DIS PROGRAM.wasm FUNCTIONS IMPORTS
+//
+// PROGRAM.wasm is the game linked as the web build links it, without
+// Asyncify and with the functions' names. FUNCTIONS gets the functions for
+// the add-list, IMPORTS the imports that can wait (the sleep, and the
+// JavaScript that those functions' calls go through when they may throw),
+// each one a line.
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+
+const [wasmOpt, wasmDis, program, functions, imports] = process.argv.slice(2);
+const run = (tool, args) => execFileSync(tool, args, { encoding: "utf8", maxBuffer: 256 << 20 });
+
+// The names as binaryen writes them: "\28" for "(" and so on.
+const unescape = name => name.replace(/\\([0-9a-f]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+
+// Each function's direct calls, both ways, and the functions that are called
+// indirectly.
+const callers = new Map(), callees = new Map(), targets = new Set();
+const add = (map, from, to) => (map.get(from) || map.set(from, new Set()).get(from)).add(to);
+for (const line of run(wasmOpt, [program, "--print-call-graph", "-o", "/dev/null"]).split("\n")) {
+  const target = line.match(/^  "(.*)" \[style="filled, rounded"\];$/);
+  if (target) targets.add(unescape(target[1]));
+  const edge = line.match(/^\s*"(.*)" -> "(.*)"; \/\/ call$/);
+  if (!edge) continue;
+  const [caller, callee] = [unescape(edge[1]), unescape(edge[2])];
+  add(callers, callee, caller);
+  add(callees, caller, callee);
+}
+
+// The functions that make an indirect call.
+const indirect = new Set();
+let current = null;
+for (const line of run(wasmDis, [program]).split("\n")) {
+  const func = line.match(/^ \(func \$(\S+)/);
+  if (func) current = unescape(func[1]);
+  else if (current && line.includes("(call_indirect")) indirect.add(current);
+}
+
+// All that `from` reaches by following `edges`.
+function reach(from, edges) {
+  const found = new Set(from);
+  const queue = [...from];
+  while (queue.length) {
+    for (const next of edges.get(queue.pop()) || []) {
+      if (found.has(next)) continue;
+      found.add(next);
+      queue.push(next);
+    }
+  }
+  return found;
+}
+
+// C names have no parameters in them; the C++ library's are in std:: or
+// __cxxabiv1::, or are its operators, behind their result's type if any.
+const library = name => !name.includes("(") ||
+                        /^(\S+ )?(std::|__cxxabiv1::|operator )/.test(name);
+for (const needed of ["main", "gridfall()", "dos::bioskey(int)"]) {
+  if (!indirect.has(needed) && !callees.has(needed)) {
+    console.error(`waits.mjs: ${program} has no function ${needed}: were the names kept?`);
+    process.exit(1);
+  }
+}
+// The game may call its own functions and the PC's through JavaScript; the
+// platform's are called through pointers only by the run (the options, the
+// hooks), which never waits in them.
+const reached = new Set([...reach(["gridfall()"], callees),
+                         ...[...targets].filter(f => !f.startsWith("platform::"))]);
+const seeds = [...reached].filter(f => indirect.has(f) && !library(f));
+const found = reach(["main", ...seeds], callers);
+// A call that may throw goes out to JavaScript (invoke_*) and back into the
+// program by one of its dynCall_ functions, each an indirect call.
+const invokes = new Set();
+for (const f of found) {
+  for (const callee of callees.get(f) || []) if (callee.startsWith("invoke_")) invokes.add(callee);
+}
+fs.writeFileSync(functions, [...found].sort().join("\n") + "\ndynCall_*\n");
+fs.writeFileSync(imports, ["web_sleep", ...[...invokes].sort()].join("\n") + "\n");

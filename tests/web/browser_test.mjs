@@ -637,7 +637,7 @@ async function touchGame(device) {
   await frames(page, 5);
   await right.end();
   await tapKey(page, "Shield");
-  await frames(page, 10);
+  await frames(page, 30);
   const waits = (await host(page)).keyWaits;
   await tapKey(page, "Hint");
   await until(page, "the hint page", n => shared.status.keyWaits > n && shared.keyWait, waits);
@@ -718,9 +718,10 @@ test("a game controller plays: its buttons end the waits, its D-pad and stick mo
   await until(page, "play", () => shared.status.keyTests > 10 && !shared.keyWait);
   await move("button", 15, 1, true); // the D-pad right
   await move("button", 15, 0, false);
-  await frames(page, 20);
+  await frames(page, 40);
   await move("axis", 0, -0.6, true); // the stick past half way left
   await move("axis", 0, 0, false);
+  await frames(page, 20);
   await move("axis", 2, 0.9, true); // the right stick: the crosshair
   await move("axis", 2, 0, false);
   await move("button", 9, 1, true); // Start ends the game

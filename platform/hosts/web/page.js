@@ -8,7 +8,7 @@
 // given; the page brings the keys of its touch keys and of game controllers
 // through the functions of pads.cpp.
 const $ = id => document.getElementById(id);
-const canvas = $("screen"), stage = $("stage"), game_area = $("game");
+const canvas = $("screen"), stage = $("stage"), gameArea = $("game");
 const params = new URLSearchParams(location.search);
 const tracing = params.has("trace");
 const defaultCpu = "1";
@@ -79,7 +79,7 @@ function focusWhenKeysUp(element) {
 // Whether the player can play now: the page is in front and the picture has
 // the keyboard, or the player plays by touch or with a controller.
 function canPlay() {
-  if (touch || padsHeld()) return !document.hidden;
+  if (touch || padsConnected()) return !document.hidden;
   return !document.hidden && document.hasFocus() && document.activeElement === canvas;
 }
 
@@ -108,8 +108,8 @@ function tell() {
   hideNote();
   if (touch) {
     say(shared.keyWait ? "Tap the picture to go on, or a digit for the speed." :
-                         "Playing by touch: the keys are beside the picture.");
-  } else if (padsHeld()) {
+                         "Playing by touch: the keys are around the picture.");
+  } else if (padsConnected()) {
     say("Playing: the game has the keyboard and the game controller.");
   } else {
     say("Playing: the game has the keyboard.");
@@ -285,7 +285,7 @@ async function start(keys = null) {
       registerWorker();
     },
     keyWaitChanged(waiting) {
-      game_area.classList.toggle("waiting", waiting);
+      gameArea.classList.toggle("waiting", waiting);
       releaseHidden();
       // What the screen says while the game waits on it, for a screen reader.
       $("screen-text").textContent = waiting ?
@@ -370,7 +370,7 @@ async function stopWatching() {
 
 function fullScreen() {
   if (document.fullscreenElement) document.exitFullscreen();
-  else game_area.requestFullscreen().catch(() => say("The browser refused full screen."));
+  else gameArea.requestFullscreen().catch(() => say("The browser refused full screen."));
   canvas.focus();
 }
 
@@ -518,7 +518,7 @@ const standardButtons = [padButton.a, padButton.b, padButton.x, padButton.y,
 const gamepads = new Map(); // index: what the page last told the host of it
 let padFrame = 0;
 
-function padsHeld() {
+function padsConnected() {
   return gamepads.size > 0;
 }
 

@@ -6,7 +6,9 @@
 // person's do. The time counted runs from the key's arrival to the moment the
 // window is sent the first refresh after the frame that drew its mark; the
 // frame's own wait for its key test (half a frame on average) is the game's
-// rule and is counted too.
+// rule and is counted too. What an X server then does with the update is not:
+// for the time until a player sees it, through X, see x_latency.cpp
+// (gridfall_x_latency).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>

@@ -7,17 +7,22 @@
 #   screen, in play at speed 2 with the ship standing, and in play with the
 #   ship, the crosshair, the beam, torpedoes and the shield going, each for
 #   SECONDS after a settling time, with the threads the process has;
-# - beside them, what DOSBox takes on the same X server for a small CGA
-#   program that only waits for a key and one that only loops, when
-#   ../shared/dosbox-baseline/measure.sh is there (it installs DOSBox).
+# - beside them, what DOSBox takes under an X server for a small CGA program
+#   that only waits for a key and one that only loops, when the DOSBox
+#   baseline's measure.sh is there (it installs DOSBox): DOSBOX_BASELINE, or
+#   shared/dosbox-baseline next to the checkout or to its worktrees' folder;
+#   and then each of the program's figures as a share of DOSBox's.
 #
 # usage: bench/window-cost.sh [PROGRAM [BASELINE_PROGRAM]]
-#   PROGRAM defaults to build/play/gridfall; a BASELINE_PROGRAM (an older
-#   build, say) is measured the same way, beside it. SECONDS=10 by default.
+#   PROGRAM defaults to build/play/gridfall (or build/release/gridfall); a
+#   BASELINE_PROGRAM (an older build, say) is measured the same way, beside
+#   it. SECONDS_EACH=10 by default.
 # Needs Xvfb, xdotool and python3.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-program=${1:-$here/build/play/gridfall}
+default_program=$here/build/play/gridfall
+[ -x "$default_program" ] || default_program=$here/build/release/gridfall
+program=${1:-$default_program}
 baseline=${2:-}
 seconds=${SECONDS_EACH:-10}
 work=$(mktemp -d)
@@ -57,17 +62,18 @@ EOF
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-# "cpu% rss_mb threads" of process PID over SECONDS.
+# "cpu% rss_mb threads" of process PID over SECONDS: the time on a processor
+# of all its threads, in nanoseconds.
 cost() { # pid seconds
-  local tick a b
-  tick=$(getconf CLK_TCK)
-  a=$(awk '{print $14+$15}' "/proc/$1/stat")
+  local a b
+  ran() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d", n}'; }
+  a=$(ran "$1")
   sleep "$2"
-  b=$(awk '{print $14+$15}' "/proc/$1/stat")
-  awk -v a="$a" -v b="$b" -v t="$tick" -v s="$2" \
+  b=$(ran "$1")
+  awk -v a="$a" -v b="$b" -v s="$2" \
     -v r="$(awk '/VmRSS/{print $2}' "/proc/$1/status")" \
     -v n="$(awk '/Threads/{print $2}' "/proc/$1/status")" \
-    'BEGIN {printf "%.2f%% of a core, %.1f MB resident, %d threads", (b-a)*100/(t*s), r/1024, n}'
+    'BEGIN {printf "%.2f%% of a core, %.1f MB resident, %d threads", (b-a)/1e7/s, r/1024, n}'
 }
 
 standing="$work/standing.keys"
@@ -99,7 +105,10 @@ measure() { # name program
     "$exe" --host window --replay "$keys" >/dev/null 2>&1 &
     pid=$!
     sleep 3
-    echo "speed 2, $phase: $(cost $pid "$seconds")"
+    local said
+    said=$(cost $pid "$seconds")
+    echo "speed 2, $phase: $said"
+    echo "$name $phase ${said%%%*}" >>"$work/shares"
     kill $pid
     wait $pid 2>/dev/null || true
   done
@@ -127,10 +136,22 @@ if [ -x "$here/play" ] && [ "$program" = "$here/build/play/gridfall" ]; then
     "the program alone $(printf '%s\n' "${t_exe[@]}" | median) ms (medians of 7)"
 fi
 
-dosbox_measure="$here/../shared/dosbox-baseline/measure.sh"
-if [ -x "$dosbox_measure" ] || [ -f "$dosbox_measure" ]; then
-  echo "== DOSBox, beside it"
-  bash "$dosbox_measure" 97 || echo "DOSBox could not be measured here"
+dosbox_measure=""
+for folder in "${DOSBOX_BASELINE:-}" "$here/../shared/dosbox-baseline" \
+  "$here/../../shared/dosbox-baseline"; do
+  if [ -n "$folder" ] && [ -f "$folder/measure.sh" ]; then
+    dosbox_measure=$folder/measure.sh
+    break
+  fi
+done
+if [ -n "$dosbox_measure" ]; then
+  echo "== DOSBox, beside it ($dosbox_measure)"
+  bash "$dosbox_measure" 97 | tee "$work/dosbox" || echo "DOSBox could not be measured here"
+  busy=$(sed -n 's/^dosbox busy:.* \([0-9.]*\)% CPU.*/\1/p' "$work/dosbox")
+  if [ -n "$busy" ]; then
+    echo "== in play at speed 2, as a share of DOSBox's busy loop (${busy}% of a core)"
+    awk -v busy="$busy" '{printf "%s, %s: %.2f\n", $1, $2, $3 / busy}' "$work/shares"
+  fi
 else
-  echo "== DOSBox not measured: no $dosbox_measure"
+  echo "== DOSBox not measured: no dosbox-baseline/measure.sh (set DOSBOX_BASELINE)"
 fi

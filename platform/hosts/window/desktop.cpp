@@ -78,7 +78,9 @@ frame_extents x11_frame(SDL_Window* window) {
   ask.xclient.format = 32;
   XSendEvent(display, DefaultRootWindow(display), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &ask);
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+  // A window manager answers at once, unless it is starting itself (as it
+  // may be when the session and the game start together).
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (std::chrono::steady_clock::now() < end) {
     XSync(display, False);
     if (read_extents(display, id, extents, frame)) break;

@@ -18,8 +18,8 @@ x11_woken x11_wait(SDL_Window* window, std::chrono::steady_clock::time_point unt
 
 // The frame that the window manager puts around the window: its title bar
 // and borders, in pixels. Before the window is shown the window manager is
-// asked what it will be (and its answer waited for, a quarter of a second at
-// most); none without a window manager that says.
+// asked what it will be (and its answer waited for, two seconds at most);
+// none without a window manager that says.
 struct frame_extents {
   int left = 0, right = 0, top = 0, bottom = 0;
 };

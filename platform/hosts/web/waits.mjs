@@ -75,10 +75,14 @@ for (const needed of ["main", "gridfall()", "dos::bioskey(int)"]) {
   }
 }
 // The game may call its own functions and the PC's through JavaScript; the
-// platform's are called through pointers only by the run (the options, the
-// hooks), which never waits in them.
+// platform's are called through pointers by the run (the options, the hooks),
+// which never waits in them, and by the PC, which calls the host's members
+// (the paced host's sync, pause and wait_key, which call the web host's wait
+// through its table): those can wait.
+const host_member = /^platform::(\(anonymous namespace\)::)?(paced_host|web_host)::/;
 const reached = new Set([...reach(["gridfall()"], callees),
-                         ...[...targets].filter(f => !f.startsWith("platform::"))]);
+                         ...[...targets].filter(f => !f.startsWith("platform::") ||
+                                                     host_member.test(f))]);
 const seeds = [...reached].filter(f => indirect.has(f) && !library(f));
 const found = reach(["main", ...seeds], callers);
 // A call that may throw goes out to JavaScript (invoke_*) and back into the

@@ -19,6 +19,7 @@
 
 #include "platform/hosts/shared/fit.h"
 #include "tests/hosts/window/support.h"
+#include "tests/hosts/window/x_server.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -26,48 +27,8 @@ namespace {
 using window_test::child;
 using window_test::palette;
 
-bool on_path(const std::string& program) {
-  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-  std::stringstream folders(path);
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
-// An X server on a display number that it finds free itself.
-struct x_server {
-  std::string display, screen_file;
-  std::unique_ptr<child> server;
-
-  explicit x_server(const std::string& folder, const std::string& size = "1280x1024") {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    server = std::make_unique<child>(std::vector<std::string>{
-        "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen",
-        "0", size + "x24", "-fbdir", folder});
-    close(fds[1]);
-    std::string number;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char c;
-      if (read(fds[0], &c, 1) != 1) break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) return;
-    display = ":" + number.substr(0, number.find('\n'));
-    screen_file = folder + "/Xvfb_screen0";
-  }
-  ~x_server() {
-    if (server && server->running()) {
-      kill(server->pid, SIGTERM);
-      server->finish();
-    }
-  }
-};
+using window_test::on_path;
+using window_test::x_server;
 
 // The screen as Xvfb keeps it: an XWD file of 32-bit pixels.
 struct screen {

@@ -31,15 +31,15 @@ struct x_server {
   std::string display, screen_file;
   std::unique_ptr<harness::child> server;
 
-  explicit x_server(const std::string& folder) {
+  explicit x_server(const std::string& folder, const std::string& size = "1280x1024") {
     int fds[2];
     if (pipe(fds) != 0) return;
     server = std::make_unique<harness::child>(std::vector<std::string>{
         "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen",
-        "0", "1280x1024x24", "-fbdir", folder});
+        "0", size + "x24", "-fbdir", folder});
     close(fds[1]);
     std::string number;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos) {
       pollfd p{fds[0], POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;

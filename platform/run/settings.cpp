@@ -148,8 +148,9 @@ void read_settings(const std::filesystem::path& file, std::span<const option_row
 }
 
 std::string settings_text(std::span<const option_row> table) {
-  std::string text = "# Gridfall's settings, saved when its window closes and read when it\n"
-                     "# starts; an option on the command line wins over its line here.\n"
+  std::string text = "# Gridfall's settings, saved when its window or terminal closes and\n"
+                     "# read when it starts; an option on the command line wins over its\n"
+                     "# line here.\n"
                      "# Lines are name = value; a line that starts with # is a comment.\n";
   for (const auto& row : table) {
     if (row.setting.empty() || !row.save) continue;

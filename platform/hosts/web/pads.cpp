@@ -21,6 +21,8 @@ namespace {
 
 // The game waits for a key: it has begun a key wait and none has come since.
 bool key_wait = false;
+// A key script is watched: the page's keys are let go.
+bool watching = false;
 
 // Each controller by the page's number for it: the browser's gamepad index,
 // or the page's own for its touch keys.
@@ -43,7 +45,12 @@ bool known(int axis_or_button, std::size_t count) {
 
 } // namespace
 
+void web_watching(bool now) {
+  watching = now;
+}
+
 void web_deliver(std::uint16_t code) {
+  if (watching) return;
   key_push(code);
   set_key_wait(false);
   web_wake();

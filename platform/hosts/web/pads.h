@@ -12,8 +12,10 @@
 namespace platform {
 
 // A key for the keyboard buffer, from the keyboard, a touch key or a pad: the
-// game is woken to take it.
+// game is woken to take it. While a key script is watched, its own keys play
+// and these are let go, wherever they come from.
 void web_deliver(std::uint16_t code);
+void web_watching(bool watching);
 
 // The game is about to take a key (host::wait_begins). Until a key comes, a
 // pad's buttons and the touch keys give the Down arrow, which ends any wait.

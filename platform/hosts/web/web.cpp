@@ -77,6 +77,7 @@ constexpr std::array<std::uint32_t, 4> canvas_colours = {canvas_colour(0), canva
 class web_host : public paced_host {
 public:
   explicit web_host(const options& run) : paced_host(run), last_yield_(started_) {
+    web_watching(replaying_);
     emscripten_set_keydown_callback("#screen", this, false, key_down);
     emscripten_set_visibilitychange_callback(this, false, visibility_changed);
     gridfall_layout();
@@ -180,9 +181,7 @@ private:
     key_mods mods{event.shiftKey != 0, event.ctrlKey != 0, event.altKey != 0};
     auto pressed = web_key_press(event.key, event.code, mods, event.metaKey != 0);
     if (!pressed) return false;
-    // While a key script is watched, its own keys play and the live ones are
-    // let go.
-    if (!replaying_) web_deliver(pressed->code);
+    web_deliver(pressed->code);
     return pressed->taken;
   }
 

@@ -41,13 +41,13 @@ std::string option_list() {
   platform::options run;
   for (const auto& row : platform::option_table(run, platform::host_kinds())) {
     if (row.name.empty()) continue; // a setting that no option sets
-    list += ".TP\n\\fB" + roff(row.name) + "\\fR";
-    if (!row.form.empty()) list += " \\fI" + roff(row.form) + "\\fR";
+    list.append(".TP\n\\fB").append(roff(row.name)).append("\\fR");
+    if (!row.form.empty()) list.append(" \\fI").append(roff(row.form)).append("\\fR");
     // The help text, with a capital and a full stop as a sentence in a page.
     std::string help = row.help;
     if (!help.empty() && help[0] >= 'a' && help[0] <= 'z')
       help[0] = static_cast<char>(help[0] - 32);
-    list += "\n" + roff(help) + ".\n";
+    list.append("\n").append(roff(help)).append(".\n");
   }
   return list;
 }

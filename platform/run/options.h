@@ -53,9 +53,13 @@ template <typename T>
 option_row choice_row(std::string name, std::string help, std::string what, T& slot,
                       std::vector<choice<T>> choices, std::string setting = {}) {
   std::string names;
-  for (const auto& c : choices) names += (names.empty() ? "" : "|") + std::string(c.name);
-  auto set = [&slot, choices,
-              wrong = "is not " + what + " (" + names + ")"](std::string_view value) -> fault {
+  for (const auto& c : choices) {
+    if (!names.empty()) names += '|';
+    names += c.name;
+  }
+  std::string wrong = "is not ";
+  wrong.append(what).append(" (").append(names).append(")");
+  auto set = [&slot, choices, wrong](std::string_view value) -> fault {
     for (const auto& c : choices) {
       if (c.name != value) continue;
       slot = c.value;

@@ -21,43 +21,54 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, unsigned w) {
 
 constexpr std::uint32_t colours[4] = {cga_rgb(0), cga_rgb(1), cga_rgb(2), cga_rgb(3)};
 
-// Scales CGA row `y` across into the window columns [from, to) of the place.
-void scale_row(scaled_picture& s, int y, int from, int to) {
-  if (from >= to) return;
-  const std::uint8_t* codes = s.codes.data() + y * screen_width;
-  std::uint32_t* out = s.rows.data() + static_cast<std::size_t>(y) * s.place.w;
-  for (int x = from; x < to; ++x) {
+// CGA row `r` of `picture` scaled across into the window columns [x0, x1) of
+// `line` (a row of the place). The pixels are read where the game drew them:
+// that picture is small and was just written, where a copy of it scaled
+// across would be large and cold by the next refresh.
+void scale_across(scaled_picture& s, const std::uint8_t* picture, int r, int x0, int x1,
+                  std::uint32_t* line) {
+  const std::uint8_t* bytes = picture + video_offset(0, r);
+  auto colour = [bytes](int x) { return colours[bytes[x >> 2] >> (2 * (3 - (x & 3))) & 3]; };
+  for (int x = x0; x < x1; ++x) {
     int first = s.across.first[x];
     unsigned w = s.across.mix[x];
-    out[x] =
-        w == 0 ? colours[codes[first]] : mix(colours[codes[first]], colours[codes[first + 1]], w);
+    line[x] = w == 0 ? colour(first) : mix(colour(first), colour(first + 1), w);
   }
-  s.pixels_scaled += static_cast<std::uint64_t>(to - from);
+  s.pixels_scaled += static_cast<std::uint64_t>(x1 - x0);
 }
 
-// Scales the rows already scaled across down into the place's rectangle
-// [x0, x1) x [y0, y1).
-void scale_down(scaled_picture& s, int x0, int x1, int y0, int y1) {
+// Scales the place's rectangle [x0, x1) x [y0, y1) from `picture`: each
+// window row is a CGA row scaled across, or two of them mixed down. The two
+// rows last scaled across are kept, as the next window rows mostly show them
+// again.
+void scale_rect(scaled_picture& s, const std::uint8_t* picture, int x0, int x1, int y0, int y1) {
+  std::uint32_t* a = s.lines.data();
+  std::uint32_t* b = a + s.place.w;
+  int row_a = -1, row_b = -1;
   for (int y = y0; y < y1; ++y) {
     int first = s.down.first[y];
     unsigned w = s.down.mix[y];
-    const std::uint32_t* a = s.rows.data() + static_cast<std::size_t>(first) * s.place.w;
+    if (row_a != first) {
+      if (row_b == first) {
+        std::swap(a, b);
+        std::swap(row_a, row_b);
+      } else {
+        scale_across(s, picture, first, x0, x1, a);
+        row_a = first;
+      }
+    }
     std::uint32_t* out = s.out + static_cast<std::size_t>(y) * s.out_pitch;
     if (w == 0) {
       std::memcpy(out + x0, a + x0, static_cast<std::size_t>(x1 - x0) * 4);
     } else {
-      const std::uint32_t* b = a + s.place.w;
+      if (row_b != first + 1) {
+        scale_across(s, picture, first + 1, x0, x1, b);
+        row_b = first + 1;
+      }
       for (int x = x0; x < x1; ++x) out[x] = mix(a[x], b[x], w);
     }
   }
   s.pixels_scaled += static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
-}
-
-// The colour codes of CGA row `y` of `picture` into the picture's codes.
-void decode(scaled_picture& s, const std::uint8_t* picture, int y) {
-  std::uint8_t row[screen_width];
-  decode_row(picture, y, row);
-  std::memcpy(s.codes.data() + y * screen_width, row, screen_width);
 }
 
 } // namespace
@@ -126,19 +137,15 @@ void scale_place(scaled_picture& s, int width, int height, scaling mode, std::ui
     s.out = s.pixels.data();
     s.out_pitch = static_cast<std::size_t>(s.place.w);
   }
-  s.rows.assign(static_cast<std::size_t>(s.place.w) * screen_height, 0);
-  s.codes.assign(screen_width * screen_height, 0);
+  s.lines.assign(2 * static_cast<std::size_t>(std::max(s.place.w, 0)), 0);
 }
 
-std::vector<window_rect> scale_update(scaled_picture& s, const std::uint8_t* picture, bool whole) {
-  std::vector<window_rect> changed;
+std::vector<window_rect>& scale_update(scaled_picture& s, const std::uint8_t* picture, bool whole) {
+  auto& changed = s.changed;
+  changed.clear();
   if (s.place.w <= 0 || s.place.h <= 0) return changed;
   if (whole) {
-    for (int y = 0; y < screen_height; ++y) {
-      decode(s, picture, y);
-      scale_row(s, y, 0, s.place.w);
-    }
-    scale_down(s, 0, s.place.w, 0, s.place.h);
+    scale_rect(s, picture, 0, s.place.w, 0, s.place.h);
     std::memcpy(s.drawn, picture, video_size);
     changed.push_back({s.place.x, s.place.y, s.place.w, s.place.h});
     return changed;
@@ -146,18 +153,16 @@ std::vector<window_rect> scale_update(scaled_picture& s, const std::uint8_t* pic
   // The CGA rectangles that changed: runs of changed bytes in each row (gaps
   // of a byte or two are taken along), and a run that has the same columns as
   // one in the row above joins it.
-  struct source_rect {
-    int x0, x1, y0, y1;
-  };
-  std::vector<source_rect> found;
-  // The rectangles that reach the row above, and those that reach this one.
-  std::vector<std::size_t> open_above, open_here;
+  auto& found = s.found;
+  auto& open_above = s.open_above;
+  auto& open_here = s.open_here;
+  found.clear();
+  open_above.clear();
   for (int y = 0; y < screen_height; ++y) {
     const std::uint8_t* now = picture + video_offset(0, y);
     std::uint8_t* was = s.drawn + video_offset(0, y);
     open_here.clear();
     if (std::memcmp(now, was, screen_width / 4) != 0) {
-      decode(s, picture, y);
       for (int b = 0; b < screen_width / 4;) {
         if (now[b] == was[b]) {
           ++b;
@@ -178,7 +183,6 @@ std::vector<window_rect> scale_update(scaled_picture& s, const std::uint8_t* pic
           last >>= 2;
           --x1;
         }
-        scale_row(s, y, s.across.low[x0], s.across.high[x1 - 1]);
         auto same = std::find_if(open_above.begin(), open_above.end(), [&](std::size_t r) {
           return found[r].x0 == x0 && found[r].x1 == x1;
         });
@@ -199,7 +203,7 @@ std::vector<window_rect> scale_update(scaled_picture& s, const std::uint8_t* pic
     int x0 = s.across.low[r.x0], x1 = s.across.high[r.x1 - 1];
     int y0 = s.down.low[r.y0], y1 = s.down.high[r.y1 - 1];
     if (x0 >= x1 || y0 >= y1) continue;
-    scale_down(s, x0, x1, y0, y1);
+    scale_rect(s, picture, x0, x1, y0, y1);
     changed.push_back({s.place.x + x0, s.place.y + y0, x1 - x0, y1 - y0});
   }
   return changed;

@@ -31,6 +31,10 @@ namespace platform {
 
 enum class scaling { sharp, integer, nearest };
 
+struct window_rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
 struct scaled_picture {
   // The window's size and the picture's place in it.
   int width = 0, height = 0;
@@ -56,19 +60,24 @@ struct scaled_picture {
   };
   axis across, down;
 
-  // The picture's colour codes, and each CGA row scaled across.
-  std::vector<std::uint8_t> codes;
-  std::vector<std::uint32_t> rows;
   // The picture last scaled, in video memory's layout.
   std::uint8_t drawn[video_size] = {};
+
+  // Room that each update uses again, so that a refresh allocates nothing:
+  // two CGA rows scaled across (the two that a window row mixes), the CGA
+  // rectangles that changed, those that reach the row above and this one, and
+  // the window's rectangles that are handed on.
+  struct source_rect {
+    int x0, x1, y0, y1;
+  };
+  std::vector<std::uint32_t> lines;
+  std::vector<source_rect> found;
+  std::vector<std::size_t> open_above, open_here;
+  std::vector<window_rect> changed;
 
   // What the scaling has cost so far: window pixels computed (across and
   // down both count).
   std::uint64_t pixels_scaled = 0;
-};
-
-struct window_rect {
-  int x = 0, y = 0, w = 0, h = 0;
 };
 
 // Places the picture in a window of `width` x `height`; the next update
@@ -79,8 +88,9 @@ void scale_place(scaled_picture& s, int width, int height, scaling mode,
 
 // Brings the scaled picture up to `picture` (video memory's layout) and gives
 // the rectangles of the window, in window coordinates, that changed; `whole`:
-// all of the place (the window's pixels outside it are the bars).
-std::vector<window_rect> scale_update(scaled_picture& s, const std::uint8_t* picture, bool whole);
+// all of the place (the window's pixels outside it are the bars). The list is
+// the scaler's own (`changed`), good until the next update.
+std::vector<window_rect>& scale_update(scaled_picture& s, const std::uint8_t* picture, bool whole);
 
 // The axis of `source` CGA pixels shown over `shown` window pixels.
 scaled_picture::axis scale_axis(int source, int shown, scaling mode);

@@ -47,7 +47,7 @@ public:
       }
       whole = true;
     }
-    auto rects = changes(scaled_, picture, whole);
+    auto& rects = changes(scaled_, picture, whole);
     if (rects.empty()) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     int bytes = surface->format->BytesPerPixel;
@@ -146,7 +146,7 @@ public:
       }
       whole = true;
     }
-    auto rects = changes(scaled_, picture, whole);
+    auto& rects = changes(scaled_, picture, whole);
     if (rects.empty()) return;
     const area& place = scaled_.place;
     for (const auto& r : rects) {

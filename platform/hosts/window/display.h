@@ -38,11 +38,12 @@ public:
 
 protected:
   // Scales what `picture` changes (all of it when `whole`) and gives the
-  // window's rectangles to send, counted; none when nothing changed.
-  std::vector<window_rect> changes(scaled_picture& scaled, const std::uint8_t* picture,
-                                   bool whole) {
+  // window's rectangles to send, counted; none when nothing changed. The list
+  // is the scaler's, good until its next update.
+  std::vector<window_rect>& changes(scaled_picture& scaled, const std::uint8_t* picture,
+                                    bool whole) {
     std::uint64_t before = scaled.pixels_scaled;
-    auto rects = scale_update(scaled, picture, whole);
+    auto& rects = scale_update(scaled, picture, whole);
     if (!whole) counts.pixels_scaled += scaled.pixels_scaled - before;
     if (rects.empty()) ++counts.idle;
     return rects;

@@ -124,7 +124,7 @@ public:
       }
       whole = true;
     }
-    auto rects = changes(scaled_, picture, whole);
+    auto& rects = changes(scaled_, picture, whole);
     if (rects.empty()) return;
     if (whole) bars();
     if (!note.empty()) rects.push_back(draw_note());

@@ -11,7 +11,12 @@
 #   that only waits for a key and one that only loops, when the DOSBox
 #   baseline's measure.sh is there (it installs DOSBox): DOSBOX_BASELINE, or
 #   shared/dosbox-baseline next to the checkout or to its worktrees' folder;
-#   and then each of the program's figures as a share of DOSBox's.
+#   and then each of the program's figures as a share of DOSBox's;
+# - beside them too, the floor: gridfall_x_floor (bench/x_floor.cpp), the
+#   least an X client does to show what the window shows in play (a hundred
+#   small figures moving at 60 frames a second, one wake and one request a
+#   frame), built in build/release when it is not there yet; each figure in
+#   play as a multiple of it.
 #
 # usage: bench/window-cost.sh [PROGRAM [BASELINE_PROGRAM]]
 #   PROGRAM defaults to build/play/gridfall (or build/release/gridfall); a
@@ -117,6 +122,24 @@ measure() { # name program
 measure "gridfall" "$program"
 if [ -n "$baseline" ]; then measure "baseline" "$baseline"; fi
 
+floor=$here/build/release/gridfall_x_floor
+if [ ! -x "$floor" ] && [ -f "$here/build/release/CMakeCache.txt" ]; then
+  cmake --build "$here/build/release" --target gridfall_x_floor >/dev/null 2>&1 || true
+fi
+if [ -x "$floor" ]; then
+  "$floor" >/dev/null 2>&1 &
+  pid=$!
+  sleep 3
+  said=$(cost $pid "$seconds")
+  kill $pid
+  wait $pid 2>/dev/null || true
+  echo "== the floor ($floor): $said"
+  floor_share=${said%%%*}
+else
+  echo "== the floor not measured: no build/release/gridfall_x_floor (configure build/release with -DGRIDFALL_BENCH=ON)"
+  floor_share=""
+fi
+
 # The warm ./play against the program alone, on a run that ends as soon as
 # the title screen asks for a key (an empty key script).
 if [ -x "$here/play" ] && [ "$program" = "$here/build/play/gridfall" ]; then
@@ -151,7 +174,13 @@ if [ -n "$dosbox_measure" ]; then
   if [ -n "$busy" ]; then
     echo "== in play at speed 2, as a share of DOSBox's busy loop (${busy}% of a core)"
     awk -v busy="$busy" '{printf "%s, %s: %.2f\n", $1, $2, $3 / busy}' "$work/shares"
+    [ -n "$floor_share" ] && awk -v busy="$busy" -v f="$floor_share" \
+      'BEGIN {printf "the floor: %.2f\n", f / busy}'
   fi
 else
   echo "== DOSBox not measured: no dosbox-baseline/measure.sh (set DOSBOX_BASELINE)"
+fi
+if [ -n "$floor_share" ]; then
+  echo "== in play at speed 2, as a multiple of the floor (${floor_share}% of a core)"
+  awk -v f="$floor_share" '{printf "%s, %s: %.2f\n", $1, $2, $3 / f}' "$work/shares"
 fi

@@ -164,6 +164,17 @@ std::vector<window_rect>& scale_update(scaled_picture& s, const std::uint8_t* pi
     open_here.clear();
     if (std::memcmp(now, was, screen_width / 4) != 0) {
       for (int b = 0; b < screen_width / 4;) {
+        // Eight bytes at a time over what did not change (a row is ten such
+        // words), then byte by byte.
+        if (b % 8 == 0) {
+          std::uint64_t a = 0, c = 0;
+          std::memcpy(&a, now + b, 8);
+          std::memcpy(&c, was + b, 8);
+          if (a == c) {
+            b += 8;
+            continue;
+          }
+        }
         if (now[b] == was[b]) {
           ++b;
           continue;

@@ -153,7 +153,8 @@ public:
                    static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0), False);
       ++counts.sent;
     }
-    XFlush(display_);
+    // Sent with the host's next look at the server, which flushes first: the
+    // window's wait, a moment later.
     counts.last_sent = std::chrono::steady_clock::now();
   }
 

@@ -29,9 +29,6 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodej
 
 function(gridfall_web_site target)
   set(web ${CMAKE_SOURCE_DIR}/platform/hosts/web)
-  # The page's game controllers and touch keys follow the window's gamepad
-  # mapping, which knows nothing of SDL.
-  target_sources(gridfall_platform PRIVATE ${CMAKE_SOURCE_DIR}/platform/hosts/window/gamepad.cpp)
   set(options
     # The host's side in the page.
     --js-library ${web}/library.js

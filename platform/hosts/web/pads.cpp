@@ -5,7 +5,7 @@
 #include <chrono>
 #include <map>
 
-#include "platform/hosts/window/gamepad.h"
+#include "platform/hosts/shared/gamepad.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/keys.h"
 

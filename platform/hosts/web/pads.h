@@ -2,7 +2,7 @@
 // around the picture and the browser's game controllers. The page reads them
 // (index.html) and hands them over through the functions that pads.cpp
 // exports; here they become BIOS key codes by the window's gamepad mapping
-// and repeat rule (platform/hosts/window/gamepad.h), and go into the keyboard
+// and repeat rule (platform/hosts/shared/gamepad.h), and go into the keyboard
 // buffer as the keyboard's own do, so that a game played by touch or with a
 // pad records a key script like any other.
 #pragma once

@@ -16,7 +16,7 @@ const offeredCpus = [...$("cpu").options].map(o => o.value);
 // The page's number for its touch keys among the controllers (the browser
 // numbers gamepads from 0).
 const touchPad = 100;
-// pad_button's numbers (platform/hosts/window/gamepad.h).
+// pad_button's numbers (platform/hosts/shared/gamepad.h).
 const padButton = { a: 0, b: 1, x: 2, y: 3, back: 4, guide: 5, start: 6, leftStick: 7,
                     rightStick: 8, leftShoulder: 9, rightShoulder: 10, up: 11, down: 12,
                     left: 13, right: 14, other: 15 };

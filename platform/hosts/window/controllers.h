@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/hosts/window/gamepad.h"
+#include "platform/hosts/shared/gamepad.h"
 
 namespace platform {
 

@@ -17,8 +17,9 @@
 // the sticks then give nothing, so that a stick still held from play does not
 // end a hint page by itself.
 //
-// Nothing here knows SDL: the window host turns SDL's controller events into
-// the calls below, and tests make them directly.
+// Nothing here knows SDL or the browser: the window host turns SDL's
+// controller events into the calls below, the web page its Gamepad API's and
+// its touch keys, and tests make them directly.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/hosts/window/gamepad.h"
+#include "platform/hosts/shared/gamepad.h"
 
 #include "platform/pc/keys.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "game/loop.h"
+#include "platform/hosts/shared/gamepad.h"
 #include "platform/hosts/window/controllers.h"
-#include "platform/hosts/window/gamepad.h"
 #include "platform/pc/dos.h"
 #include "tests/hosts/window/in_window.h"
 #include "tests/hosts/window/support.h"

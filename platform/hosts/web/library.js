@@ -29,6 +29,8 @@ mergeInto(LibraryManager.library, {
     page.wake = null;
     page.sleeping = null;
     page.frameAsked = false;
+    page.frameAt = -1;
+    page.frameDue = false;
     page.stopAsked = page.stopAsked || false;
     page.watching = !!watching;
     page.keyWait = false;
@@ -44,19 +46,22 @@ mergeInto(LibraryManager.library, {
   },
 
   // Sleeps until `ms` milliseconds have passed (never, when negative) or
-  // until something wakes the game: a key, an animation frame, the tab shown
-  // or hidden, the page asking it to stop. Asyncify unwinds the game's stack
-  // meanwhile and winds it up again afterwards, always from a task of its
-  // own: a wake can come from inside the game's code (its key handler).
-  web_sleep: function(ms) {
+  // until something wakes the game: a key, the tab shown or hidden, the page
+  // asking it to stop, or, from `frame` milliseconds on (when not negative),
+  // the first animation frame. Asyncify unwinds the game's stack meanwhile
+  // and winds it up again afterwards, always from a task of its own: a wake
+  // can come from inside the game's code (its key handler).
+  web_sleep: function(ms, frame) {
     const page = Module["gridfall"];
     return Asyncify.handleSleep(wakeUp => {
       let timer = 0;
       page.sleeping = ms;
+      page.frameAt = frame >= 0 ? performance.now() + frame : -1;
       page.wake = () => {
         clearTimeout(timer);
         page.wake = null;
         page.sleeping = null;
+        page.frameAt = -1;
         queueMicrotask(wakeUp);
       };
       if (ms >= 0) timer = setTimeout(page.wake, ms);
@@ -68,15 +73,35 @@ mergeInto(LibraryManager.library, {
     if (page.wake) page.wake();
   },
 
-  // Asks for the next animation frame, which refreshes the display.
+  // Asks for the next animation frame. It wakes the game when the game
+  // sleeps until a frame and its moment has come (the game then refreshes
+  // the display at its next wait); otherwise it refreshes the display, and
+  // asks for the next frame while the game waits for one.
+  web_ask_frame__deps: ['$askFrame'],
   web_ask_frame: function() {
-    const page = Module["gridfall"];
+    askFrame(Module["gridfall"]);
+  },
+  $askFrame: function(page) {
     if (page.frameAsked) return;
     page.frameAsked = true;
     requestAnimationFrame(() => {
       page.frameAsked = false;
+      if (page.wake && page.frameAt >= 0 && performance.now() >= page.frameAt) {
+        page.frameDue = true;
+        page.wake();
+        return;
+      }
       _gridfall_refresh();
+      if (page.wake && page.frameAt >= 0) askFrame(page);
     });
+  },
+
+  // Whether an animation frame woke the game; it is then shown.
+  web_frame_due: function() {
+    const page = Module["gridfall"];
+    const due = page.frameDue;
+    page.frameDue = false;
+    return due ? 1 : 0;
   },
 
   // The game's clock holds while the tab is hidden, or while the page says

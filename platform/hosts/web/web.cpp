@@ -4,13 +4,16 @@
 // the game's stack and winds it up again afterwards), so keys, animation
 // frames and the page's own work come in meanwhile. The display refreshes as a
 // CRT does (platform/hosts/shared/refresh.h), once every animation frame of
-// the browser, that is at the display's own rate: the animation frame calls
-// the refresh itself (gridfall_refresh) while the game sleeps on, so that the
-// game is woken only when its own moment has come or a key is there. Only
-// rows that changed are drawn, and an animation frame is asked for only while
-// a refresh could show something new. A wait with nothing to show and no
-// moment to wait for sleeps with no timer until a key comes: none of the
-// game's code runs meanwhile.
+// the browser, that is at the display's own rate. A game that waits for its
+// next frame's moment sleeps until the first animation frame from then on,
+// which wakes it: the game plays its frame and the display shows it at the
+// game's next wait, in the one task of the browser's. Other animation frames
+// call the refresh themselves (gridfall_refresh) while the game sleeps on, so
+// that the game is woken only when its own moment has come or a key is
+// there. Only rows that changed are drawn, and an animation frame is asked for
+// only while a refresh could show something new or the game waits for one. A
+// wait with nothing to show and no moment to wait for sleeps with no timer
+// until a key comes: none of the game's code runs meanwhile.
 //
 // The page (index.html) hands each instance an object, Module.gridfall, with
 // the canvas and the stage around it, and two callbacks: opened(watching) and
@@ -41,9 +44,10 @@
 // The page's side, in JavaScript (library.js beside this file).
 extern "C" {
 int web_open(int watching);
-void web_sleep(double ms);
+void web_sleep(double ms, double frame);
 void web_wake();
 void web_ask_frame();
+int web_frame_due();
 int web_hidden();
 int web_stop_asked();
 void web_draw(const void* pixels, int top, int bottom);
@@ -68,6 +72,11 @@ namespace {
 // The longest that the game runs without giving the browser its thread, when
 // the emulated machine is fast enough never to sleep (--cpu max).
 constexpr auto yield_every = refresh_period;
+
+// A refresh period in milliseconds, and the longest wait that an animation
+// frame ends (a frame a little slower than the display's, as with the cube).
+constexpr double refresh_ms = std::chrono::duration<double, std::milli>(refresh_period).count();
+constexpr double frame_wait_ms = 1.5 * refresh_ms;
 
 // The CGA colours as the canvas takes them: R, G, B, A in memory.
 constexpr std::uint32_t canvas_colour(int code) {
@@ -123,9 +132,7 @@ public:
   // keeps its frames coming, as for any animation, rather than starting them
   // anew for each); a key wait with nothing left to show is idle.
   void animation_frame() {
-    refresh_.next = clock::now();
-    bool changed = refresh_if_due(refresh_, refresh_.next);
-    draw();
+    bool changed = refresh(clock::now());
     if (refresh_pending(refresh_) || (changed && !key_wait_))
       web_ask_frame();
     else if (key_wait_)
@@ -150,17 +157,30 @@ private:
       auto now = clock::now();
       if (for_key && key_waiting()) return;
       bool due = until && now >= *until;
-      // Due already: on at once, unless the browser has waited too long.
+      // Due already: on at once, unless the browser has waited too long. An
+      // animation frame that woke the game is shown at its next wait.
       if (due && now - last_yield_ < yield_every) return;
+      if (web_frame_due()) refresh(now);
       bool pending = refresh_pending(refresh_);
-      if (pending) web_ask_frame();
+      // A moment within a frame or so is kept by the first animation frame
+      // from then on, with a timer a frame behind it should no frame come;
+      // one further off by a timer alone. A browser's timer takes whole
+      // milliseconds and never fires early: it is rounded up.
+      double ms = -1, frame = -1;
+      if (until && !due) {
+        ms = std::chrono::duration<double, std::milli>(*until - now).count();
+        if (ms <= frame_wait_ms) {
+          frame = ms;
+          ms += refresh_ms;
+        }
+        ms = std::ceil(ms);
+      } else if (until) {
+        ms = 0;
+      }
+      if (pending || frame >= 0) web_ask_frame();
       report(for_key && !pending, false);
-      // A browser's timer takes whole milliseconds and never fires early:
-      // the wait is rounded up, so that one timer ends it.
-      double ms = -1;
-      if (until) ms = std::ceil(std::chrono::duration<double, std::milli>(*until - now).count());
       key_wait_ = for_key;
-      web_sleep(std::max(ms, until ? 0.0 : -1.0));
+      web_sleep(ms, frame);
       key_wait_ = false;
       last_yield_ = clock::now();
       if (due) return;
@@ -172,10 +192,18 @@ private:
   void sit_out_hidden(std::optional<clock::time_point>& until) {
     auto from = clock::now();
     report(false, true);
-    while (web_hidden() && !web_stop_asked()) web_sleep(-1);
+    while (web_hidden() && !web_stop_asked()) web_sleep(-1, -1);
     auto now = clock::now();
     if (until) *until += now - from;
     last_yield_ = now;
+  }
+
+  // An animation frame is one refresh of the display; true when it changed.
+  bool refresh(clock::time_point now) {
+    refresh_.next = now;
+    bool changed = refresh_if_due(refresh_, now);
+    draw();
+    return changed;
   }
 
   // Puts the rows that changed on the canvas: the rows from the first changed

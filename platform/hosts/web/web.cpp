@@ -22,6 +22,7 @@
 #include "platform/hosts/web/web.h"
 
 #include <emscripten/em_macros.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -78,6 +79,15 @@ constexpr auto yield_every = refresh_period;
 constexpr double refresh_ms = std::chrono::duration<double, std::milli>(refresh_period).count();
 constexpr double frame_wait_ms = 1.5 * refresh_ms;
 
+// The present on the pace's clock, the page's performance.now(): the clock
+// of std::chrono::steady_clock here, which libc++ reads through one of
+// Emscripten's exception trampolines (out to JavaScript and back), several
+// times a frame; read straight.
+pace::clock::time_point present() {
+  return pace::clock::time_point(std::chrono::duration_cast<pace::clock::duration>(
+      std::chrono::duration<double, std::milli>(emscripten_get_now())));
+}
+
 // The CGA colours as the canvas takes them: R, G, B, A in memory.
 constexpr std::uint32_t canvas_colour(int code) {
   const rgb& c = cga_palette[static_cast<std::size_t>(code)];
@@ -132,7 +142,7 @@ public:
   // keeps its frames coming, as for any animation, rather than starting them
   // anew for each); a key wait with nothing left to show is idle.
   void animation_frame() {
-    bool changed = refresh(clock::now());
+    bool changed = refresh(present());
     if (refresh_pending(refresh_) || (changed && !key_wait_))
       web_ask_frame();
     else if (key_wait_)
@@ -154,7 +164,7 @@ private:
         sit_out_hidden(until);
         continue;
       }
-      auto now = clock::now();
+      auto now = present();
       if (for_key && key_waiting()) return;
       bool due = until && now >= *until;
       // Due already: on at once, unless the browser has waited too long. An
@@ -182,7 +192,7 @@ private:
       key_wait_ = for_key;
       web_sleep(ms, frame);
       key_wait_ = false;
-      last_yield_ = clock::now();
+      last_yield_ = present();
       if (due) return;
     }
   }
@@ -190,12 +200,12 @@ private:
   // A hidden tab holds the game's clock: nothing moves until the tab is shown
   // again, and the wait in progress goes on for as long as it had left.
   void sit_out_hidden(std::optional<clock::time_point>& until) {
-    auto from = clock::now();
+    auto from = present();
     report(false, true);
     while (web_hidden() && !web_stop_asked()) web_sleep(-1, -1);
-    auto now = clock::now();
-    if (until) *until += now - from;
-    last_yield_ = now;
+    auto back = present();
+    if (until) *until += back - from;
+    last_yield_ = back;
   }
 
   // An animation frame is one refresh of the display; true when it changed.

@@ -32,6 +32,8 @@ function(gridfall_web_site target)
   set(options
     # The host's side in the page.
     --js-library ${web}/library.js
+    # The browser compiles the script while it downloads.
+    --extern-pre-js ${web}/hints.js
     # Each game is an instance of its own, made by createGridfall().
     -sMODULARIZE
     -sEXPORT_NAME=createGridfall
@@ -61,7 +63,7 @@ function(gridfall_web_site target)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${GRIDFALL_WEB_SITE}
     SUFFIX .js
-    LINK_DEPENDS "${calls}/waits.txt;${calls}/imports.txt;${web}/index.html;${web}/page.js;${web}/library.js;${web}/manifest.webmanifest;${web}/sw.js.in;${web}/worker.cmake")
+    LINK_DEPENDS "${calls}/waits.txt;${calls}/imports.txt;${web}/index.html;${web}/page.js;${web}/library.js;${web}/hints.js;${web}/manifest.webmanifest;${web}/sw.js.in;${web}/worker.cmake")
   target_link_options(${target} PRIVATE ${options}
     -sASYNCIFY
     -sASYNCIFY_IMPORTS=@${calls}/imports.txt

@@ -277,7 +277,9 @@ test("a game in the browser: the title as headless, keys as on the PC, a recordi
   assert.equal(s.keyWaits, 1, "the title is the first key wait");
   assert.deepEqual(await page.evaluate(() => [shared.sleeping, shared.frameAsked]), [-1, false],
                    "on the title the game is to sleep with no timer and no animation frame asked");
-  // A screen reader has the screen's text, read back from the picture.
+  // A screen reader has the screen's text, read back from the picture once
+  // it is painted.
+  await until(page, "the screen's text", () => document.getElementById("screen-text").textContent);
   const told = await page.evaluate(() => document.getElementById("screen-text").textContent);
   for (const line of ["* * *  GRIDFALL  * * *", "Esc quits the game.", "Press any key to start"])
     assert.ok(told.includes(line + "\n"), `the screen's text lacks "${line}": ${told}`);

@@ -4,6 +4,12 @@
 // host keeps its own state there too: the wait in progress (wake, sleeping),
 // the animation frame asked for, the page's request to stop (stopAsked), and
 // what it reports (status).
+//
+// The game runs in short bursts, each a task of the browser's: a timer or a
+// key wakes it (Asyncify winds its stack up again), it plays on to its next
+// wait and sleeps (the stack is unwound). An animation frame does not wake
+// it: it calls the host's refresh (gridfall_refresh), which draws and never
+// waits.
 mergeInto(LibraryManager.library, {
   // Sets up the picture: the game draws its 320 x 200 pixels on a canvas of
   // that size (`source`, which screenshots save); each refresh copies the
@@ -23,6 +29,7 @@ mergeInto(LibraryManager.library, {
     page.wake = null;
     page.sleeping = null;
     page.frameAsked = false;
+    page.frameAt = -1;
     page.frameDue = false;
     page.stopAsked = page.stopAsked || false;
     page.watching = !!watching;
@@ -39,19 +46,22 @@ mergeInto(LibraryManager.library, {
   },
 
   // Sleeps until `ms` milliseconds have passed (never, when negative) or
-  // until something wakes the game: a key, an animation frame, the tab shown
-  // or hidden, the page asking it to stop. Asyncify unwinds the game's stack
-  // meanwhile and winds it up again afterwards, always from a task of its
-  // own: a wake can come from inside the game's code (its key handler).
-  web_sleep: function(ms) {
+  // until something wakes the game: a key, the tab shown or hidden, the page
+  // asking it to stop, or, from `frame` milliseconds on (when not negative),
+  // the first animation frame. Asyncify unwinds the game's stack meanwhile
+  // and winds it up again afterwards, always from a task of its own: a wake
+  // can come from inside the game's code (its key handler).
+  web_sleep: function(ms, frame) {
     const page = Module["gridfall"];
     return Asyncify.handleSleep(wakeUp => {
       let timer = 0;
       page.sleeping = ms;
+      page.frameAt = frame >= 0 ? performance.now() + frame : -1;
       page.wake = () => {
         clearTimeout(timer);
         page.wake = null;
         page.sleeping = null;
+        page.frameAt = -1;
         queueMicrotask(wakeUp);
       };
       if (ms >= 0) timer = setTimeout(page.wake, ms);
@@ -63,19 +73,30 @@ mergeInto(LibraryManager.library, {
     if (page.wake) page.wake();
   },
 
-  // Asks for the next animation frame, which wakes the game.
+  // Asks for the next animation frame. It wakes the game when the game
+  // sleeps until a frame and its moment has come (the game then refreshes
+  // the display at its next wait); otherwise it refreshes the display, and
+  // asks for the next frame while the game waits for one.
+  web_ask_frame__deps: ['$askFrame'],
   web_ask_frame: function() {
-    const page = Module["gridfall"];
+    askFrame(Module["gridfall"]);
+  },
+  $askFrame: function(page) {
     if (page.frameAsked) return;
     page.frameAsked = true;
     requestAnimationFrame(() => {
       page.frameAsked = false;
-      page.frameDue = true;
-      if (page.wake) page.wake();
+      if (page.wake && page.frameAt >= 0 && performance.now() >= page.frameAt) {
+        page.frameDue = true;
+        page.wake();
+        return;
+      }
+      _gridfall_refresh();
+      if (page.wake && page.frameAt >= 0) askFrame(page);
     });
   },
 
-  // Whether an animation frame has come since the last call.
+  // Whether an animation frame woke the game; it is then shown.
   web_frame_due: function() {
     const page = Module["gridfall"];
     const due = page.frameDue;
@@ -102,31 +123,17 @@ mergeInto(LibraryManager.library, {
   },
 
   // Rows `top` to `bottom` (not included) of the RGBA picture at `pixels`
-  // have changed. They go on the 320 x 200 canvas and from there on the
-  // page's canvas when the host gives the browser its thread back: the rows
-  // from the first changed to the last, once a refresh, however many bands
-  // of rows changed. The picture is read where it is in the memory of the
-  // game, which moves when that memory grows.
+  // go on the 320 x 200 canvas and from there on the page's canvas. The
+  // picture is read where it is in the memory of the game, which moves when
+  // that memory grows.
   web_draw: function(pixels, top, bottom) {
     const page = Module["gridfall"];
-    page.pixels = pixels;
-    if (page.drawnTop === undefined) {
-      page.drawnTop = top;
-      page.drawnBottom = bottom;
-      queueMicrotask(() => {
-        const from = page.drawnTop, to = page.drawnBottom;
-        page.drawnTop = page.drawnBottom = undefined;
-        if (!page.image || page.image.data.buffer !== HEAPU8.buffer ||
-            page.image.data.byteOffset !== page.pixels) {
-          page.image = new ImageData(
-            new Uint8ClampedArray(HEAPU8.buffer, page.pixels, 320 * 200 * 4), 320);
-        }
-        page.sourceContext.putImageData(page.image, 0, 0, 0, from, 320, to - from);
-        page.present(from, to);
-      });
+    if (!page.image || page.image.data.buffer !== HEAPU8.buffer ||
+        page.image.data.byteOffset !== pixels) {
+      page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, 320 * 200 * 4), 320);
     }
-    page.drawnTop = Math.min(page.drawnTop, top);
-    page.drawnBottom = Math.max(page.drawnBottom, bottom);
+    page.sourceContext.putImageData(page.image, 0, 0, 0, top, 320, bottom - top);
+    page.present(top, bottom);
   },
 
   // The text mode: the picture goes.
@@ -141,7 +148,11 @@ mergeInto(LibraryManager.library, {
   // tests so far, whether it waits for a key with nothing left to show,
   // whether the hidden tab holds the game.
   web_report: function(keyWaits, keyTests, idle, hidden) {
-    Module["gridfall"].status = {keyWaits, keyTests, idle: !!idle, hidden: !!hidden};
+    const page = Module["gridfall"], status = page.status || (page.status = {});
+    status.keyWaits = keyWaits;
+    status.keyTests = keyTests;
+    status.idle = !!idle;
+    status.hidden = !!hidden;
   },
 
   web_finished: function(frames) {

@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 "use strict";
 // The page around the game. Each game is a new instance of the program
 // (createGridfall), given its command line: the web host, the emulated PC's
@@ -21,7 +22,7 @@ const padButton = { a: 0, b: 1, x: 2, y: 3, back: 4, guide: 5, start: 6, leftSti
                     rightStick: 8, leftShoulder: 9, rightShoulder: 10, up: 11, down: 12,
                     left: 13, right: 14, other: 15 };
 
-let wasm = null;       // the compiled program, once loaded
+let program = null;    // the compiled program, a promise (loadProgram)
 let game = null;       // the instance of the game in progress or last ended
 let shared = null;     // its Module.gridfall: what the page and the host share
 let playing = false;   // a game is running
@@ -55,6 +56,25 @@ function note(text, buttons = []) {
 function hideNote() {
   $("note").hidden = true;
   question = false;
+}
+
+// Runs `work` once the browser has painted its next frame, so that what is
+// not needed for the picture takes nothing from the picture's time.
+function afterPaint(work) {
+  requestAnimationFrame(() => setTimeout(work, 0));
+}
+
+// What the screen says while the game waits on it, for a screen reader: read
+// from the picture after it is painted, once for each change of the wait.
+let describing = false;
+function describeScreen() {
+  if (describing) return;
+  describing = true;
+  afterPaint(() => {
+    describing = false;
+    const waiting = playing && shared.keyWait;
+    $("screen-text").textContent = waiting ? game.UTF8ToString(game._gridfall_screen_text()) : "";
+  });
 }
 
 // The keys held down now: a note that comes while one is held (Enter held on
@@ -265,10 +285,14 @@ async function start(keys = null) {
   output = [];
   $("trace").hidden = true;
   say("Starting...");
-  try {
-    wasm = wasm || await loadProgram();
-  } catch (error) {
-    cannotLoad(error);
+  program = program || loadProgram();
+  if (typeof createGridfall !== "function") {
+    // What failed first, said as loadProgram says it.
+    try {
+      await program;
+    } catch (error) {
+      cannotLoad(error);
+    }
     return;
   }
   const args = ["--host", "web", "--cpu", $("cpu").value, "--record", "/gridfall.keys"];
@@ -280,27 +304,29 @@ async function start(keys = null) {
       game = this.module;
       playing = true;
       $("stop").hidden = !watching;
-      canvas.focus();
+      canvas.focus({ preventScroll: true });
       tell();
-      registerWorker();
+      afterPaint(registerWorker);
     },
     keyWaitChanged(waiting) {
       gameArea.classList.toggle("waiting", waiting);
       releaseHidden();
-      // What the screen says while the game waits on it, for a screen reader.
-      $("screen-text").textContent = waiting ?
-        game.UTF8ToString(game._gridfall_screen_text()) : "";
+      describeScreen();
       tell();
     },
     finished: over,
   };
+  // The game's script makes its instance while the WebAssembly may still be
+  // on its way; the program joins it once it is compiled. One that cannot be
+  // had is said, and the game does not start.
   try {
     game = await createGridfall({
       arguments: args,
       gridfall: shared,
       instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(wasm, imports).then(instance => receive(instance, wasm),
-                                                    error => cannotLoad(error));
+        program.then(wasm => WebAssembly.instantiate(wasm, imports)
+                               .then(instance => receive(instance, wasm)))
+               .catch(error => cannotLoad(error));
         return {};
       },
       preRun: [m => { if (keys !== null) m.FS.writeFile("/watch.keys", keys); }],
@@ -328,6 +354,7 @@ function useCpu(value) {
 
 function address() {
   const query = params.toString();
+  if (location.search.slice(1) === query) return;
   history.replaceState(null, "", query ? "?" + query : location.pathname);
 }
 
@@ -473,20 +500,26 @@ function touchKey(key, down) {
   padTick();
 }
 
-for (const key of touchKeys) {
-  const on = fingers.get(key);
-  key.addEventListener("pointerdown", e => {
+// The keys' fingers, watched from the two pads around them (a finger on a
+// touch screen stays with the key it went down on).
+const keyOf = e => e.target.closest && e.target.closest(".key");
+for (const pad of document.querySelectorAll(".pad")) {
+  pad.addEventListener("pointerdown", e => {
+    const key = keyOf(e);
+    if (!key) return;
     e.preventDefault(); // the picture keeps the keyboard
+    const on = fingers.get(key);
     on.add(e.pointerId);
     if (on.size === 1) touchKey(key, true);
   });
   const up = e => {
-    if (!on.delete(e.pointerId) || on.size) return;
+    const key = keyOf(e), on = key && fingers.get(key);
+    if (!on || !on.delete(e.pointerId) || on.size) return;
     touchKey(key, false);
   };
   for (const type of ["pointerup", "pointercancel", "lostpointercapture"])
-    key.addEventListener(type, up);
-  key.addEventListener("contextmenu", e => e.preventDefault());
+    pad.addEventListener(type, up);
+  pad.addEventListener("contextmenu", e => { if (keyOf(e)) e.preventDefault(); });
 }
 
 // The keys hidden when a key wait begins or ends are let go.
@@ -566,7 +599,7 @@ addEventListener("gamepaddisconnected", e => {
 // --- offline
 
 // The service worker keeps the site for play with no network, once the first
-// game is on the screen (so that it takes nothing from the start).
+// game's picture is painted (so that it takes nothing from the start).
 let workerAsked = false;
 function registerWorker() {
   if (workerAsked || !("serviceWorker" in navigator) || !isSecureContext) return;

@@ -4,10 +4,16 @@
 // the game's stack and winds it up again afterwards), so keys, animation
 // frames and the page's own work come in meanwhile. The display refreshes as a
 // CRT does (platform/hosts/shared/refresh.h), once every animation frame of
-// the browser, that is at the display's own rate; only rows that changed are
-// drawn, and an animation frame is asked for only while a refresh could show
-// something new. A wait with nothing to show and no moment to wait for sleeps
-// with no timer until a key comes: none of the game's code runs meanwhile.
+// the browser, that is at the display's own rate. A game that waits for its
+// next frame's moment sleeps until the first animation frame from then on,
+// which wakes it: the game plays its frame and the display shows it at the
+// game's next wait, in the one task of the browser's. Other animation frames
+// call the refresh themselves (gridfall_refresh) while the game sleeps on, so
+// that the game is woken only when its own moment has come or a key is
+// there. Only rows that changed are drawn, and an animation frame is asked for
+// only while a refresh could show something new or the game waits for one. A
+// wait with nothing to show and no moment to wait for sleeps with no timer
+// until a key comes: none of the game's code runs meanwhile.
 //
 // The page (index.html) hands each instance an object, Module.gridfall, with
 // the canvas and the stage around it, and two callbacks: opened(watching) and
@@ -16,11 +22,13 @@
 #include "platform/hosts/web/web.h"
 
 #include <emscripten/em_macros.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -37,7 +45,7 @@
 // The page's side, in JavaScript (library.js beside this file).
 extern "C" {
 int web_open(int watching);
-void web_sleep(double ms);
+void web_sleep(double ms, double frame);
 void web_wake();
 void web_ask_frame();
 int web_frame_due();
@@ -66,20 +74,48 @@ namespace {
 // the emulated machine is fast enough never to sleep (--cpu max).
 constexpr auto yield_every = refresh_period;
 
+// A refresh period in milliseconds, and the longest wait that an animation
+// frame ends (a frame a little slower than the display's, as with the cube).
+constexpr double refresh_ms = std::chrono::duration<double, std::milli>(refresh_period).count();
+constexpr double frame_wait_ms = 1.5 * refresh_ms;
+
+// The present on the pace's clock, the page's performance.now(): the clock
+// of std::chrono::steady_clock here, which libc++ reads through one of
+// Emscripten's exception trampolines (out to JavaScript and back), several
+// times a frame; read straight.
+pace::clock::time_point present() {
+  return pace::clock::time_point(std::chrono::duration_cast<pace::clock::duration>(
+      std::chrono::duration<double, std::milli>(emscripten_get_now())));
+}
+
 // The CGA colours as the canvas takes them: R, G, B, A in memory.
 constexpr std::uint32_t canvas_colour(int code) {
   const rgb& c = cga_palette[static_cast<std::size_t>(code)];
   return 0xFF000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
 }
-constexpr std::array<std::uint32_t, 4> canvas_colours = {canvas_colour(0), canvas_colour(1),
-                                                         canvas_colour(2), canvas_colour(3)};
+// The four pixels of each byte of video memory, left to right.
+using four_pixels = std::array<std::uint32_t, 4>;
+constexpr std::array<four_pixels, 256> canvas_bytes = [] {
+  std::array<four_pixels, 256> bytes{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (unsigned i = 0; i < 4; ++i)
+      bytes[byte][i] = canvas_colour(static_cast<int>(byte >> (6 - 2 * i) & 3));
+  }
+  return bytes;
+}();
+
+class web_host;
+// The host that shows the game now, for the animation frames.
+web_host* shown = nullptr;
 
 class web_host : public paced_host {
 public:
   explicit web_host(const options& run) : paced_host(run), last_yield_(started_) {
+    pixels_.fill(canvas_bytes[0][0]);
     web_watching(replaying_);
     emscripten_set_keydown_callback("#screen", this, false, key_down);
     emscripten_set_visibilitychange_callback(this, false, visibility_changed);
+    shown = this;
     gridfall_layout();
     draw();
   }
@@ -100,14 +136,27 @@ public:
     web_finished(static_cast<double>(frames));
   }
 
+  // An animation frame has come: the display's refresh, while the game
+  // sleeps. Another frame is asked for while a refresh could still show
+  // something new, and while the game plays and draws (the browser then
+  // keeps its frames coming, as for any animation, rather than starting them
+  // anew for each); a key wait with nothing left to show is idle.
+  void animation_frame() {
+    bool changed = refresh(present());
+    if (refresh_pending(refresh_) || (changed && !key_wait_))
+      web_ask_frame();
+    else if (key_wait_)
+      report(true, false);
+  }
+
 private:
   bool showing() const override { return open_; }
 
   // The page's report counts the key tests and the key waits.
   void playing(bool now) override { ++(now ? key_tests_ : key_waits_); }
 
-  // Gives the browser its thread meanwhile, and refreshes the display at
-  // every animation frame.
+  // Gives the browser its thread meanwhile; the animation frames refresh the
+  // display (animation_frame).
   void wait(std::optional<clock::time_point> until, bool for_key) override {
     for (;;) {
       if (web_stop_asked()) throw run_stopped{0};
@@ -115,19 +164,35 @@ private:
         sit_out_hidden(until);
         continue;
       }
-      auto now = clock::now();
-      if (web_frame_due()) refresh(now);
+      auto now = present();
       if (for_key && key_waiting()) return;
       bool due = until && now >= *until;
-      // Due already: on at once, unless the browser has waited too long.
+      // Due already: on at once, unless the browser has waited too long. An
+      // animation frame that woke the game is shown at its next wait.
       if (due && now - last_yield_ < yield_every) return;
+      if (web_frame_due()) refresh(now);
       bool pending = refresh_pending(refresh_);
-      if (pending) web_ask_frame();
+      // A moment within a frame or so is kept by the first animation frame
+      // from then on, with a timer a frame behind it should no frame come;
+      // one further off by a timer alone. A browser's timer takes whole
+      // milliseconds and never fires early: it is rounded up.
+      double ms = -1, frame = -1;
+      if (until && !due) {
+        ms = std::chrono::duration<double, std::milli>(*until - now).count();
+        if (ms <= frame_wait_ms) {
+          frame = ms;
+          ms += refresh_ms;
+        }
+        ms = std::ceil(ms);
+      } else if (until) {
+        ms = 0;
+      }
+      if (pending || frame >= 0) web_ask_frame();
       report(for_key && !pending, false);
-      double ms = -1;
-      if (until) ms = std::chrono::duration<double, std::milli>(*until - now).count();
-      web_sleep(std::max(ms, until ? 0.0 : -1.0));
-      last_yield_ = clock::now();
+      key_wait_ = for_key;
+      web_sleep(ms, frame);
+      key_wait_ = false;
+      last_yield_ = present();
       if (due) return;
     }
   }
@@ -135,38 +200,43 @@ private:
   // A hidden tab holds the game's clock: nothing moves until the tab is shown
   // again, and the wait in progress goes on for as long as it had left.
   void sit_out_hidden(std::optional<clock::time_point>& until) {
-    auto from = clock::now();
+    auto from = present();
     report(false, true);
-    while (web_hidden() && !web_stop_asked()) web_sleep(-1);
-    auto now = clock::now();
-    if (until) *until += now - from;
-    last_yield_ = now;
+    while (web_hidden() && !web_stop_asked()) web_sleep(-1, -1);
+    auto back = present();
+    if (until) *until += back - from;
+    last_yield_ = back;
   }
 
-  // An animation frame is one refresh of the display.
-  void refresh(clock::time_point now) {
+  // An animation frame is one refresh of the display; true when it changed.
+  bool refresh(clock::time_point now) {
     refresh_.next = now;
-    refresh_if_due(refresh_, now);
+    bool changed = refresh_if_due(refresh_, now);
     draw();
+    return changed;
   }
 
-  // Puts the rows that changed on the canvas, in bands of adjacent rows.
+  // Puts the rows that changed on the canvas: the rows from the first changed
+  // to the last, in one piece. Only the bytes that differ from what the
+  // canvas was last given are decoded again.
   void draw() {
-    std::uint8_t codes[screen_width];
-    for (int y = 0; y < screen_height;) {
-      if (!refresh_.changed.test(static_cast<std::size_t>(y))) {
-        ++y;
-        continue;
+    if (refresh_.changed.none()) return;
+    int top = screen_height, bottom = 0;
+    for (int y = 0; y < screen_height; ++y) {
+      if (!refresh_.changed.test(static_cast<std::size_t>(y))) continue;
+      top = std::min(top, y);
+      bottom = y + 1;
+      unsigned from = video_offset(0, y);
+      auto* row = &pixels_[static_cast<std::size_t>(y * screen_width)];
+      for (unsigned i = 0; i < screen_width / 4; ++i) {
+        std::uint8_t byte = refresh_.shown[from + i];
+        if (byte == drawn_[from + i]) continue;
+        drawn_[from + i] = byte;
+        std::copy_n(canvas_bytes[byte].begin(), 4, row + 4 * i);
       }
-      int top = y;
-      for (; y < screen_height && refresh_.changed.test(static_cast<std::size_t>(y)); ++y) {
-        decode_row(refresh_.shown, y, codes);
-        std::uint32_t* row = &pixels_[static_cast<std::size_t>(y * screen_width)];
-        for (int x = 0; x < screen_width; ++x) row[x] = canvas_colours[codes[x]];
-      }
-      web_draw(pixels_.data(), top, y);
     }
     refresh_.changed.reset();
+    web_draw(pixels_.data(), top, bottom);
   }
 
   void report(bool idle, bool hidden) {
@@ -193,17 +263,31 @@ private:
   void close() {
     if (!open_) return;
     open_ = false;
+    if (shown == this) shown = nullptr;
     emscripten_html5_remove_all_event_listeners();
   }
 
   bool open_ = true;
+  // The game sleeps in a key wait.
+  bool key_wait_ = false;
   clock::time_point last_yield_;
   long key_waits_ = 0, key_tests_ = 0;
-  // The display's RGBA picture for the canvas.
+  // The display's RGBA picture for the canvas, and the video memory that it
+  // shows.
   std::array<std::uint32_t, screen_width * screen_height> pixels_{};
+  std::uint8_t drawn_[video_size] = {};
 };
 
 } // namespace
+
+} // namespace platform
+
+// The page calls it at the animation frame that the host asked for.
+extern "C" EMSCRIPTEN_KEEPALIVE void gridfall_refresh() {
+  if (platform::shown) platform::shown->animation_frame();
+}
+
+namespace platform {
 
 std::unique_ptr<host> open_web(const options& run, std::string& why) {
   if (!web_open(run.replay.has_value())) {

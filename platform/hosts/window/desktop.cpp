@@ -98,6 +98,16 @@ bool x11_destroyed(SDL_Window* window, const SDL_Event& event) {
          message->msg.x11.event.xdestroywindow.window == id;
 }
 
+bool x11_frame_changed(SDL_Window* window, const SDL_Event& event) {
+  Window id = None;
+  if (event.type != SDL_SYSWMEVENT || !display_of(window, &id)) return false;
+  const SDL_SysWMmsg* message = event.syswm.msg;
+  if (!message || message->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& x = message->msg.x11.event;
+  return x.type == PropertyNotify && x.xproperty.window == id &&
+         x.xproperty.atom == XInternAtom(x.xproperty.display, "_NET_FRAME_EXTENTS", False);
+}
+
 x11_woken x11_wait(SDL_Window* window, std::chrono::steady_clock::time_point until) {
   Display* display = display_of(window);
   if (!display) return x11_woken::not_on_x;
@@ -119,6 +129,9 @@ x11_woken x11_wait(SDL_Window*, std::chrono::steady_clock::time_point) {
 }
 frame_extents x11_frame(SDL_Window*) {
   return {};
+}
+bool x11_frame_changed(SDL_Window*, const SDL_Event&) {
+  return false;
 }
 bool x11_destroyed(SDL_Window*, const SDL_Event&) {
   return false;

@@ -25,6 +25,11 @@ struct frame_extents {
 };
 frame_extents x11_frame(SDL_Window* window);
 
+// Whether `event` (one of SDL's SDL_SYSWMEVENT) says that the window
+// manager has set the window's frame anew: when it answers late, or when it
+// starts after the window was opened.
+bool x11_frame_changed(SDL_Window* window, const SDL_Event& event);
+
 // Whether `event` (one of SDL's SDL_SYSWMEVENT) says that the window has been
 // destroyed, which another program can do.
 bool x11_destroyed(SDL_Window* window, const SDL_Event& event);

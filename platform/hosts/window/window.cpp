@@ -382,6 +382,7 @@ private:
       break;
     case SDL_SYSWMEVENT:
       if (x11_destroyed(window_, event)) window_destroyed();
+      if (x11_frame_changed(window_, event)) keep_on_screen();
       break;
     case SDL_TEXTINPUT:
       // Alt with a letter has given its key already; the system may still
@@ -452,6 +453,35 @@ private:
                    why.c_str());
       note("cannot write " + name);
     }
+  }
+
+  // The window manager has set the window's frame after the window opened
+  // (it answered the question late, or it started after the game): a
+  // window that no longer fits the room that the usable area leaves around
+  // the frame is brought within it, as it would have opened.
+  void keep_on_screen() {
+    if (full_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) return;
+    auto frame = x11_frame(window_);
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_Rect area = usable_area(std::max(SDL_GetWindowDisplayIndex(window_), 0));
+    SDL_Point room = room_in(area, frame);
+    bool fits = width <= room.x && height <= room.y && x - frame.left >= area.x &&
+                y - frame.top >= area.y && x + width + frame.right <= area.x + area.w &&
+                y + height + frame.bottom <= area.y + area.h;
+    if (fits) return;
+    window_settings now = window_chosen();
+    now.scale = 0;
+    now.width = std::min(width, room.x);
+    now.height = std::min(height, room.y);
+    now.position = std::pair{x - frame.left, y - frame.top};
+    std::string unused;
+    SDL_Rect place = window_place(now, frame, unused);
+    SDL_SetWindowSize(window_, place.w, place.h);
+    // The place is the frame's corner; a window that the window manager has
+    // taken on is moved by its own corner.
+    SDL_SetWindowPosition(window_, place.x + frame.left, place.y + frame.top);
   }
 
   // The window's size and place while it is not full screen.

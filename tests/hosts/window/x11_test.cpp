@@ -199,6 +199,25 @@ protected:
     return sides;
   }
 
+  // Whether the window, its frame around it, is wholly on a screen of
+  // `screen_w` x `screen_h`, waiting (up to 20 seconds) for it to come to be:
+  // a window manager that answers late sets the frame after the window is
+  // shown, and the window is then brought within the screen. `where` and
+  // `frame` get the window's place and frame as last seen.
+  bool comes_within(const std::string& id, int screen_w, int screen_h, geometry& where,
+                    std::vector<int>& frame) {
+    return window_test::eventually(
+        [&] {
+          frame = frame_of(id);
+          if (frame.size() != 4) return false;
+          where = geometry_of(id);
+          return where.x - frame[0] >= 0 && where.y - frame[2] >= 0 &&
+                 where.x + where.width + frame[1] <= screen_w &&
+                 where.y + where.height + frame[3] <= screen_h;
+        },
+        std::chrono::seconds(20));
+  }
+
   // Starts a window manager on the test's display, when there is one.
   bool start_window_manager() {
     if (!on_path("openbox") || !on_path("xprop")) return false;
@@ -561,7 +580,8 @@ TEST_F(WindowOnX, UnderAWindowManagerNoWindowIsLargerThanTheScreen) {
     geometry where;
     std::string id = find_window(where);
     ASSERT_FALSE(id.empty()) << c.what;
-    auto frame = frame_of(id);
+    std::vector<int> frame;
+    comes_within(id, c.screen_w, c.screen_h, where, frame);
     ASSERT_EQ(frame.size(), 4u) << c.what;
     int room_w = c.screen_w - frame[0] - frame[1], room_h = c.screen_h - frame[2] - frame[3];
     EXPECT_LE(where.width, room_w) << c.what;
@@ -596,6 +616,35 @@ TEST_F(WindowOnX, UnderAWindowManagerNoWindowIsLargerThanTheScreen) {
               std::to_string(where.x - frame[0]) + "," + std::to_string(where.y - frame[2]))
         << c.what;
   }
+}
+
+// A window manager that starts after the game (as one that answers the
+// game's question too late does) puts its frame around a window that was
+// made for none: the window is brought within the room that the frame
+// leaves, its title bar on the screen.
+TEST_F(WindowOnX, AWindowManagerThatComesLaterFindsTheWindowWithinTheScreen) {
+  manager_.reset();
+  x_.reset();
+  x_ = std::make_unique<x_server>(folder_, "800x600");
+  ASSERT_FALSE(x_->display.empty());
+  if (!on_path("openbox") || !on_path("xprop")) GTEST_SKIP() << "needs openbox and xprop";
+  auto game = start({}, {});
+  ASSERT_TRUE(game->running()) << window_test::slurp(err_);
+  geometry before;
+  std::string id = find_window(before);
+  ASSERT_FALSE(id.empty());
+  // With no frame to leave room for, the window takes all of this screen.
+  EXPECT_EQ(before.width, 800);
+  EXPECT_EQ(before.height, 600);
+  ASSERT_TRUE(start_window_manager());
+  geometry where;
+  std::vector<int> frame;
+  EXPECT_TRUE(comes_within(id, 800, 600, where, frame))
+      << where.x << "," << where.y << " " << where.width << "x" << where.height;
+  ASSERT_EQ(frame.size(), 4u);
+  EXPECT_LT(where.height, 600);
+  xdotool({"windowfocus", "--sync", id, "key", "alt+F4"});
+  EXPECT_EQ(game->finish(std::chrono::seconds(20)), 0) << window_test::slurp(err_);
 }
 
 // F12 with no user-dirs.dirs: the picture goes under ~/Pictures (made), and

@@ -25,12 +25,14 @@ const puppeteer = createRequire(path.join(root, "tests/web/package.json"))("pupp
 const site = process.env.GRIDFALL_SITE || path.join(root, "build/web");
 const exe = process.env.GRIDFALL_EXE || path.join(root, "build/release/gridfall");
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
-const loads = 7;         // page loads per figure
+const loads = 11;        // page loads per figure
 const settleSeconds = 3; // how long a page is left before its processor time is watched
 const idleSeconds = 5;   // how long the processor time is watched
+const rounds = 3;        // processor time: rounds of every page in turn
 const headlessFrames = 20000;
 
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const range = values => `${Math.min(...values).toFixed(0)}-${Math.max(...values).toFixed(0)}`;
 const kib = bytes => (bytes / 1024).toFixed(1).padStart(7) + " KiB";
 const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) + "x" : "-");
 
@@ -107,9 +109,12 @@ async function loadTime(url, ready) {
 
 const title = () => typeof shared !== "undefined" && shared && shared.status && shared.status.idle;
 const drawn = () => window.drawn === true;
-// The game's first picture: the first lit pixel of its 320 x 200 canvas.
+// The game's first picture: the first lit pixel of its 320 x 200 canvas. The
+// host reports as it begins its first wait, before any picture is shown; the
+// canvas, read back whole at every poll, is read only from then on, so that
+// the polls take little from the page's start.
 const pictured = () => {
-  if (typeof shared === "undefined" || !shared || !shared.source) return false;
+  if (typeof shared === "undefined" || !shared || !shared.source || !shared.status) return false;
   const d = shared.source.getContext("2d").getImageData(0, 0, 320, 200).data;
   for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) return true;
   return false;
@@ -121,12 +126,13 @@ for (let i = 0; i < loads; ++i) {
   titleMs.push(await loadTime(`${base}/`, title));
 }
 const still = median(stillMs);
-console.log(`\nFrom loading the page to its picture (median of ${loads} cold loads):`);
-console.log(`  a still canvas              ${still.toFixed(0).padStart(5)} ms`);
-console.log(`  the game's first picture    ${median(pictureMs).toFixed(0).padStart(5)} ms   ` +
-            `(${ratio(median(pictureMs), still)}, at most 1.50x wanted)`);
-console.log(`  its title screen, all drawn ${median(titleMs).toFixed(0).padStart(5)} ms   ` +
-            `(${ratio(median(titleMs), still)}; the emulated PC draws it at its own pace)`);
+console.log(`\nFrom loading the page to its picture (median of ${loads} cold loads, and their range):`);
+console.log(`  a still canvas              ${still.toFixed(0).padStart(5)} ms (${range(stillMs)})`);
+console.log(`  the game's first picture    ${median(pictureMs).toFixed(0).padStart(5)} ms ` +
+            `(${range(pictureMs)})   (${ratio(median(pictureMs), still)}, at most 1.50x wanted)`);
+console.log(`  its title screen, all drawn ${median(titleMs).toFixed(0).padStart(5)} ms ` +
+            `(${range(titleMs)})   (${ratio(median(titleMs), still)}; the emulated PC draws it ` +
+            "at its own pace)");
 
 // --- processor time: the page's tasks (DevTools' TaskDuration) and the whole
 // browser's processes (their user and system time in /proc)
@@ -186,16 +192,27 @@ const toPlay = async page => {
 const runs = [["animated canvas", `${base}/animated.html`, page => page.waitForFunction(drawn)],
               ["title screen", `${base}/`, toTitle],
               ["play, speed 2", `${base}/`, toPlay]];
-const cpus = [];
-for (const [what, url, setUp] of runs) cpus.push([what, await cpu(url, setUp)]);
+// The machine's other work comes and goes: every page is watched in turn, in
+// rounds, and each figure is the median of its rounds.
+const watched = runs.map(() => []);
+for (let round = 0; round < rounds; ++round) {
+  for (const [i, [, url, setUp]] of runs.entries()) watched[i].push(await cpu(url, setUp));
+}
+const cpus = runs.map(([what], i) => [what, {
+  task: median(watched[i].map(c => c.task)), proc: median(watched[i].map(c => c.proc)),
+  tasks: watched[i].map(c => c.task), procs: watched[i].map(c => c.proc),
+}]);
 const [, floor] = cpus[0];
+const shares = values => values.map(v => (100 * v).toFixed(1)).join(" ");
 console.log(`\nProcessor time over ${idleSeconds} s (${settleSeconds} s after the page is ready), ` +
-            "as a share of one core, against the animated canvas (play: at most 1.20x wanted):");
-console.log("                  page's tasks        all of the browser's processes");
+            "as a share of one core, against the animated canvas (play: at most 1.20x wanted); " +
+            `the median of ${rounds} rounds, and each round:`);
+console.log("                  page's tasks                      all of the browser's processes");
 for (const [what, c] of cpus) {
   console.log(`  ${what.padEnd(15)} ${(100 * c.task).toFixed(2).padStart(6)} %` +
-              ` (${ratio(c.task, floor.task).padStart(6)})` +
-              `   ${(100 * c.proc).toFixed(1).padStart(6)} % (${ratio(c.proc, floor.proc)})`);
+              ` (${ratio(c.task, floor.task).padStart(6)}) [${shares(c.tasks)}]`.padEnd(34) +
+              `   ${(100 * c.proc).toFixed(1).padStart(6)} % (${ratio(c.proc, floor.proc)})` +
+              ` [${shares(c.procs)}]`);
 }
 
 // --- the game's own speed: a headless run of the same key script, as

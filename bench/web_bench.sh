@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The web build's benchmark (bench/web_bench.mjs) in headless Chromium: builds
 # the web version and the native program it is set beside, then measures.
+# GRIDFALL_JOBS caps the builds' jobs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/tools/need-packages.sh"
@@ -10,7 +11,7 @@ build_web "$here"
 build="$here/build/release"
 mkdir -p "$build"
 { cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDFALL_SANITIZE=OFF >/dev/null &&
-  cmake --build "$build" --target gridfall -j"$(nproc)" >/dev/null; } ||
+  cmake --build "$build" --target gridfall -j"${GRIDFALL_JOBS:-$(nproc)}" >/dev/null; } ||
   { echo "web_bench: the native build failed" >&2; exit 1; }
 web_node_modules "$here"
 exec node "$here/bench/web_bench.mjs"

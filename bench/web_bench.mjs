@@ -7,6 +7,11 @@
 // nothing else), and the game's own speed as WebAssembly (headless runs,
 // against the native program). Run it with bench/web_bench.sh.
 //
+// The machine's other work comes and goes: each load of the game is set
+// beside a load of the still canvas made just before it, and the processor
+// times are watched in rounds of every page in turn; each ratio is the
+// median of those pairs'.
+//
 // What the game aims at: gridfall.wasm at most 100 KiB gzip, its load at
 // most 1.5 times the still canvas's, its processor time in play at most 1.2
 // times the animated canvas's.
@@ -125,13 +130,18 @@ for (let i = 0; i < loads; ++i) {
   pictureMs.push(await loadTime(`${base}/`, pictured));
   titleMs.push(await loadTime(`${base}/`, title));
 }
+// Each load of the game beside the still canvas's loaded just before it, so
+// that the machine's other work, which comes and goes, is much the same for
+// both: the ratio is the median of those of the pairs.
+const paired = (values, bases) => median(values.map((v, i) => v / bases[i])).toFixed(2) + "x";
 const still = median(stillMs);
-console.log(`\nFrom loading the page to its picture (median of ${loads} cold loads, and their range):`);
+console.log(`\nFrom loading the page to its picture (median of ${loads} cold loads and their ` +
+            "range; against the still canvas, the median of the loads' ratios):");
 console.log(`  a still canvas              ${still.toFixed(0).padStart(5)} ms (${range(stillMs)})`);
 console.log(`  the game's first picture    ${median(pictureMs).toFixed(0).padStart(5)} ms ` +
-            `(${range(pictureMs)})   (${ratio(median(pictureMs), still)}, at most 1.50x wanted)`);
+            `(${range(pictureMs)})   (${paired(pictureMs, stillMs)}, at most 1.50x wanted)`);
 console.log(`  its title screen, all drawn ${median(titleMs).toFixed(0).padStart(5)} ms ` +
-            `(${range(titleMs)})   (${ratio(median(titleMs), still)}; the emulated PC draws it ` +
+            `(${range(titleMs)})   (${paired(titleMs, stillMs)}; the emulated PC draws it ` +
             "at its own pace)");
 
 // --- processor time: the page's tasks (DevTools' TaskDuration) and the whole
@@ -205,13 +215,13 @@ const cpus = runs.map(([what], i) => [what, {
 const [, floor] = cpus[0];
 const shares = values => values.map(v => (100 * v).toFixed(1)).join(" ");
 console.log(`\nProcessor time over ${idleSeconds} s (${settleSeconds} s after the page is ready), ` +
-            "as a share of one core, against the animated canvas (play: at most 1.20x wanted); " +
-            `the median of ${rounds} rounds, and each round:`);
+            `as a share of one core: the median of ${rounds} rounds, and each round; against ` +
+            "the animated canvas, the median of the rounds' ratios (play: at most 1.20x wanted):");
 console.log("                  page's tasks                      all of the browser's processes");
 for (const [what, c] of cpus) {
   console.log(`  ${what.padEnd(15)} ${(100 * c.task).toFixed(2).padStart(6)} %` +
-              ` (${ratio(c.task, floor.task).padStart(6)}) [${shares(c.tasks)}]`.padEnd(34) +
-              `   ${(100 * c.proc).toFixed(1).padStart(6)} % (${ratio(c.proc, floor.proc)})` +
+              ` (${paired(c.tasks, floor.tasks).padStart(6)}) [${shares(c.tasks)}]`.padEnd(34) +
+              `   ${(100 * c.proc).toFixed(1).padStart(6)} % (${paired(c.procs, floor.procs)})` +
               ` [${shares(c.procs)}]`);
 }
 

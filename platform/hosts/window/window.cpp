@@ -462,42 +462,39 @@ private:
   void keep_on_screen() {
     if (full_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) return;
     auto frame = x11_frame(window_);
-    int x = 0, y = 0, width = 0, height = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &width, &height);
-    SDL_Rect area = usable_area(std::max(SDL_GetWindowDisplayIndex(window_), 0));
-    SDL_Point room = room_in(area, frame);
-    bool fits = width <= room.x && height <= room.y && x - frame.left >= area.x &&
-                y - frame.top >= area.y && x + width + frame.right <= area.x + area.w &&
-                y + height + frame.bottom <= area.y + area.h;
-    if (fits) return;
-    window_settings now = window_chosen();
+    window_settings now = as_left(frame);
     now.scale = 0;
-    now.width = std::min(width, room.x);
-    now.height = std::min(height, room.y);
-    now.position = std::pair{x - frame.left, y - frame.top};
     std::string unused;
     SDL_Rect place = window_place(now, frame, unused);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (place.w == width && place.h == height && place.x == now.position->first &&
+        place.y == now.position->second)
+      return;
     SDL_SetWindowSize(window_, place.w, place.h);
     // The place is the frame's corner; a window that the window manager has
     // taken on is moved by its own corner.
     SDL_SetWindowPosition(window_, place.x + frame.left, place.y + frame.top);
   }
 
-  // The window's size and place while it is not full screen.
-  // Its frame's corner, which puts the next window where this one is, and
-  // its size, no larger than the room that its display leaves for it.
-  void remember_place() {
-    if (full_) return;
-    auto& chosen = window_chosen();
-    auto frame = x11_frame(window_);
+  // The settings with the window as it stands: its frame's corner, which puts
+  // the next window where this one is, and its size, no larger than the room
+  // that its display leaves for it.
+  window_settings as_left(const frame_extents& frame) const {
+    window_settings left = window_chosen();
     int x = 0, y = 0, width = 0, height = 0;
     SDL_GetWindowPosition(window_, &x, &y);
     SDL_GetWindowSize(window_, &width, &height);
     SDL_Point room = room_in(usable_area(std::max(SDL_GetWindowDisplayIndex(window_), 0)), frame);
-    chosen.width = std::min(width, room.x);
-    chosen.height = std::min(height, room.y);
-    chosen.position = {x - frame.left, y - frame.top};
+    left.width = std::min(width, room.x);
+    left.height = std::min(height, room.y);
+    left.position = std::pair{x - frame.left, y - frame.top};
+    return left;
+  }
+
+  // The window's size and place while it is not full screen.
+  void remember_place() {
+    if (!full_) window_chosen() = as_left(x11_frame(window_));
   }
 
   // The settings for the next run: the window as it is left.

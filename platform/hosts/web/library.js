@@ -164,11 +164,14 @@ mergeInto(LibraryManager.library, {
 
   // The stage's size in the display's pixels, and the picture's place in it
   // (platform/hosts/shared/fit.h): the largest 4 : 3 that fits. The canvas
-  // holds the picture scaled up by whole numbers to at least that size, every
-  // CGA pixel a block of the same size, and the browser smooths it down to
-  // the place: a display pixel across the edge of two CGA pixels mixes their
-  // colours, so that every row and every column of the picture comes out the
-  // same height and width, as the window's sharp scaling has them.
+  // holds the picture scaled up by the whole numbers nearest that size, every
+  // CGA pixel a block of the same size, and the browser smooths it, down or a
+  // little up, to the place: a display pixel across the edge of two CGA
+  // pixels mixes their colours, so that every row and every column of the
+  // picture comes out the same height and width, as the window's sharp
+  // scaling has them. (The nearest rather than the next whole number above:
+  // as sharp, and at 2.4 times, say, a canvas of a third fewer pixels for the
+  // browser to copy out at every refresh.)
   web_stage_width: function() {
     return Math.floor(Module["gridfall"].stage.getBoundingClientRect().width * devicePixelRatio);
   },
@@ -182,8 +185,8 @@ mergeInto(LibraryManager.library, {
     style.top = css(y);
     style.width = css(w);
     style.height = css(h);
-    const width = 320 * Math.max(1, Math.ceil(w / 320));
-    const height = 200 * Math.max(1, Math.ceil(h / 200));
+    const width = 320 * Math.max(1, Math.round(w / 320));
+    const height = 200 * Math.max(1, Math.round(h / 200));
     if (canvas.width === width && canvas.height === height) return;
     canvas.width = width;
     canvas.height = height;

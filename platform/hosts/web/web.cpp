@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -217,8 +218,9 @@ private:
   }
 
   // Puts the rows that changed on the canvas: the rows from the first changed
-  // to the last, in one piece. Only the bytes that differ from what the
-  // canvas was last given are decoded again.
+  // to the last, in one piece. Only the pieces of eight bytes (32 pixels)
+  // that differ from what the canvas was last given are decoded again: in
+  // play a row changes by a star or two.
   void draw() {
     if (refresh_.changed.none()) return;
     int top = screen_height, bottom = 0;
@@ -228,11 +230,15 @@ private:
       bottom = y + 1;
       unsigned from = video_offset(0, y);
       auto* row = &pixels_[static_cast<std::size_t>(y * screen_width)];
-      for (unsigned i = 0; i < screen_width / 4; ++i) {
-        std::uint8_t byte = refresh_.shown[from + i];
-        if (byte == drawn_[from + i]) continue;
-        drawn_[from + i] = byte;
-        std::copy_n(canvas_bytes[byte].begin(), 4, row + 4 * i);
+      for (unsigned piece = 0; piece < screen_width / 32; ++piece) {
+        unsigned at = from + 8 * piece;
+        std::uint64_t now = 0, was = 0;
+        std::memcpy(&now, refresh_.shown + at, 8);
+        std::memcpy(&was, drawn_ + at, 8);
+        if (now == was) continue;
+        std::memcpy(drawn_ + at, &now, 8);
+        for (unsigned i = 0; i < 8; ++i)
+          std::copy_n(canvas_bytes[refresh_.shown[at + i]].begin(), 4, row + 4 * (8 * piece + i));
       }
     }
     refresh_.changed.reset();

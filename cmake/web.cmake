@@ -13,11 +13,14 @@ if(NOT GRIDFALL_ICON_TOOL)
                       "gridfall_icon (tools/web.sh builds it and passes it)")
 endif()
 
-# A run stops by an exception thrown through the game's frames. Emscripten's
-# own exceptions (through JavaScript): WebAssembly's (-fwasm-exceptions) would
-# be smaller, but Debian's Binaryen cannot apply Asyncify to them.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# No C++ exceptions: a run stopped inside the game ends where it stands and
+# leaves the game's frames for good (platform/pc/stop.h), and the program is
+# dropped. Emscripten's exceptions go out to JavaScript and back at every call
+# that might throw (a third of the WebAssembly, and time at every frame);
+# WebAssembly's own (-fwasm-exceptions) are beyond Debian's Binaryen's
+# Asyncify.
+add_compile_options(-fno-exceptions)
+add_link_options(-fno-exceptions)
 
 # The tools that find what Asyncify is to instrument (waits.mjs).
 find_program(GRIDFALL_WASM_OPT wasm-opt REQUIRED)

@@ -43,7 +43,7 @@ std::uint16_t wait_key() {
   if (!platform::key_waiting()) {
     bool supplied = hooks.supply_key && hooks.supply_key();
     if (!supplied && (!shown || !shown->wait_key() || !platform::key_waiting()))
-      throw platform::run_stopped{0};
+      platform::stop_run(0);
   }
   std::uint16_t code = platform::key_pop();
   if (seen_in_buffer > 0) {

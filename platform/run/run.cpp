@@ -39,8 +39,9 @@ struct session {
   long frames_done = 0;     // the frames played to their end
   long waits = 0;           // key waits entered so far
   std::vector<bool> shot_taken;
-  std::time_t clock = 0; // what the clock says at start-up
-  bool running = false;  // the game has started and the outputs are open
+  std::time_t clock = 0;       // what the clock says at start-up
+  bool running = false;        // the game has started and the outputs are open
+  std::unique_ptr<host> shown; // the host that the game is played on
 };
 session s;
 
@@ -62,7 +63,7 @@ void take_shots(bool at_wait, long number) {
     if (!write_png(wanted.file, video_memory, &why)) {
       std::fprintf(stderr, "gridfall: cannot write the shot %s: %s\n",
                    quoted_file(wanted.file).c_str(), why.c_str());
-      throw run_stopped{1};
+      stop_run(1);
     }
   }
 }
@@ -73,7 +74,7 @@ void take_shots(bool at_wait, long number) {
 // them when they were typed, however many there are.
 bool supply_script_key() {
   if (!s.script) return false;
-  if (s.next_key == s.script->keys.size()) throw run_stopped{0};
+  if (s.next_key == s.script->keys.size()) stop_run(0);
   key_push(s.script->keys[s.next_key++].code);
   return true;
 }
@@ -88,7 +89,7 @@ void stop_when_script_used() {
                quoted_file(*s.opts.replay).c_str(), s.frame - 1);
   // The run ends as an end line at this frame would have ended it.
   s.script->end = s.frame;
-  throw run_stopped{0};
+  stop_run(0);
 }
 
 run_hooks hooks_for(const options& opts) {
@@ -101,7 +102,7 @@ run_hooks hooks_for(const options& opts) {
   h.supply_key = supply_script_key;
   if (recording()) {
     h.key_seen = [](std::uint16_t code) {
-      if (!record_key(s.frame, code)) throw run_stopped{1};
+      if (!record_key(s.frame, code)) stop_run(1);
     };
   }
   h.clock = [](std::time_t& now) {
@@ -112,12 +113,12 @@ run_hooks hooks_for(const options& opts) {
     stop_if_signalled();
     ++s.frame;
     if (!s.script) return;
-    if (s.script->end && s.frame >= *s.script->end) throw run_stopped{0};
+    if (s.script->end && s.frame >= *s.script->end) stop_run(0);
     stop_when_script_used();
   };
   h.tracing = opts.trace.has_value();
   h.trace = [](std::span<const field> fields, bool defeat) {
-    if (!trace_line(s.frame, fields, defeat)) throw run_stopped{1};
+    if (!trace_line(s.frame, fields, defeat)) stop_run(1);
   };
   h.frame_ends = [] {
     s.frames_done = s.frame;
@@ -287,6 +288,37 @@ bool prepare(int argc, char** argv, std::span<const host_kind> hosts, int& statu
   return true;
 }
 
+// Plays the game to its end or to where the run was stopped; the exit status.
+int play_game(void (*game)()) {
+#if defined(__cpp_exceptions)
+  try {
+    game();
+  } catch (const run_stopped& stop) {
+    return stop.status;
+  }
+#else
+  // A stopped run ends inside the game (end_stopped_run).
+  game();
+#endif
+  return 0;
+}
+
+// Ends the run's host and outputs after the game; the exit status, from that
+// of the game's end.
+int end_play(int status) {
+  install_hooks({});
+  s.shown->finished(frames_played());
+  // Everything written out before the host goes, whatever its end.
+  s.running = false;
+  if (!end_outputs() && status == 0) status = 1;
+  if (!all_shots_taken() && status == 0) status = 1;
+  attach_host(nullptr);
+  s.shown.reset();
+  release_stop_signals();
+  video_tracking = false;
+  return status;
+}
+
 // Opens the host and the outputs, plays the game and ends them all; the exit
 // status.
 int play(void (*game)(), std::span<const host_kind> hosts) {
@@ -303,14 +335,14 @@ int play(void (*game)(), std::span<const host_kind> hosts) {
     std::fprintf(stderr, "gridfall: %s\n", why.c_str());
     return 2;
   }
-  std::unique_ptr<host> shown = open_host(s.opts, hosts, why);
-  if (!shown) {
+  s.shown = open_host(s.opts, hosts, why);
+  if (!s.shown) {
     drop_outputs();
     std::fprintf(stderr, "gridfall: %s\n", why.c_str());
     return 1;
   }
   if (!start_outputs(why)) {
-    shown.reset();
+    s.shown.reset();
     std::fprintf(stderr, "gridfall: %s\n", why.c_str());
     return 2;
   }
@@ -319,27 +351,13 @@ int play(void (*game)(), std::span<const host_kind> hosts) {
   (void)at_exit;
 
   catch_stop_signals();
-  attach_host(shown.get());
+  attach_host(s.shown.get());
   install_hooks(hooks_for(s.opts));
 
   int status = 0;
   if (!record_seed(static_cast<unsigned>(s.clock & 0xFFFF))) status = 1;
-  try {
-    if (status == 0) game();
-  } catch (const run_stopped& stop) {
-    status = stop.status;
-  }
-  install_hooks({});
-  shown->finished(frames_played());
-  // Everything written out before the host goes, whatever its end.
-  s.running = false;
-  if (!end_outputs() && status == 0) status = 1;
-  if (!all_shots_taken() && status == 0) status = 1;
-  attach_host(nullptr);
-  shown.reset();
-  release_stop_signals();
-  video_tracking = false;
-  return status;
+  if (status == 0) status = play_game(game);
+  return end_play(status);
 }
 
 } // namespace
@@ -364,6 +382,16 @@ void end_run_now(int status) {
   std::fflush(stdout);
   std::_Exit(status);
 }
+
+#if !defined(__cpp_exceptions)
+void end_stopped_run(int status) {
+  // The host goes here, while one of its own functions may be on the stack
+  // below: nothing returns to them.
+  end_play(status);
+  s = session{};
+  park_stopped_program();
+}
+#endif
 
 int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts) {
   s = session{};

@@ -77,7 +77,7 @@ void release_stop_signals() {
 }
 
 void stop_if_signalled() {
-  if (caught != 0) throw run_stopped{128 + caught};
+  if (caught != 0) stop_run(128 + caught);
 }
 
 int stop_signal() {

@@ -12,7 +12,7 @@ namespace platform {
 void catch_stop_signals();
 void release_stop_signals();
 
-// Ends the run (run_stopped, status 128 + the signal) when one came.
+// Stops the run (stop_run, status 128 + the signal) when one came.
 void stop_if_signalled();
 
 // The stop signal that came, or 0.

@@ -131,7 +131,7 @@ private:
     if (n > 0 && (fds[0].revents & POLLIN)) {
       read_input();
     } else if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
-      throw run_stopped{hung_up};
+      stop_run(hung_up);
     }
     if (terminal_stop_asked() || stop_typed_) stop_and_continue();
     if (n > 0 && out_.size() > sent_) flush();
@@ -154,7 +154,7 @@ private:
     for (int bytes = 0; bytes < 256 && wants_input(); ++bytes) {
       char c;
       ssize_t n = ::read(STDIN_FILENO, &c, 1);
-      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw run_stopped{hung_up};
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) stop_run(hung_up);
       if (n < 0) return;
       input_ += c;
       last_input_ = clock::now();
@@ -177,7 +177,7 @@ private:
         continue;
       }
       if (closing_) continue;
-      if (key.interrupt) throw run_stopped{interrupted};
+      if (key.interrupt) stop_run(interrupted);
       if (key.stop) {
         stop_typed_ = true;
         continue;
@@ -186,7 +186,7 @@ private:
         // The game cannot be seen: its keys are let go, but Esc and q quit.
         if (key.code == bios_code(pc_key::esc) || key.code == char_code('q') ||
             key.code == char_code('Q'))
-          throw run_stopped{0};
+          stop_run(0);
         continue;
       }
       if (key.code) held_.push_back(*key.code);
@@ -349,7 +349,7 @@ private:
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno == EAGAIN) return;
-      throw run_stopped{hung_up};
+      stop_run(hung_up);
     }
   }
 

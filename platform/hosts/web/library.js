@@ -68,6 +68,12 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // The end of a run stopped inside the game (web.cpp): a sleep that never
+  // ends. The game's stack is unwound once more and never wound up again.
+  web_park: function() {
+    return Asyncify.handleSleep(() => {});
+  },
+
   web_wake: function() {
     const page = Module["gridfall"];
     if (page.wake) page.wake();

@@ -2,11 +2,14 @@
 // Asyncify's add-list (cmake/web.cmake). The game waits in the web host's
 // sleep, which the stand-in PC reaches only through the host's virtual calls
 // (platform/pc/dos.cpp, often inlined into the game's functions) and the run
-// only through its call of the game (main): Asyncify, told to ignore indirect
-// calls, does not see those paths. So main, and every function that the game
-// (gridfall()) calls, directly or not, or that is the game's or the PC's and
-// is called indirectly, and that makes an indirect call, are taken to be able
-// to wait, with every function that calls one of them; the
+// only through its call of the game, by its pointer (a function of no
+// parameters and no result): Asyncify, told to ignore indirect calls, does
+// not see those paths. So main and every function that it calls, directly or
+// not, that makes such a call, and every function that the game (gridfall())
+// calls, directly or not, or
+// that is the game's or the PC's and is called indirectly, and that makes an
+// indirect call, are taken to be able to wait, with every function that calls
+// one of them; the
 // C and C++ libraries' own (operator new's handler, a stream's buffer) never
 // reach the game's waits. Asyncify finds by itself the host's functions that
 // call the sleep directly.
@@ -15,9 +18,8 @@
 //
 // PROGRAM.wasm is the game linked as the web build links it, without
 // Asyncify and with the functions' names. FUNCTIONS gets the functions for
-// the add-list, IMPORTS the imports that can wait (the sleep, and the
-// JavaScript that those functions' calls go through when they may throw),
-// each one a line.
+// the add-list, IMPORTS the imports that can wait (the sleep, and the end of
+// a run stopped inside the game, which never comes back), each one a line.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 
@@ -41,21 +43,27 @@ for (const line of run(wasmOpt, [program, "--print-call-graph", "-o", "/dev/null
   add(callees, caller, callee);
 }
 
-// The functions that make an indirect call.
-const indirect = new Set();
+// The functions that make an indirect call, and those that make one of a
+// function with no parameters and no result, as the run's call of the game.
+const indirect = new Set(), callsVoid = new Set();
 let current = null;
 for (const line of run(wasmDis, [program]).split("\n")) {
   const func = line.match(/^ \(func \$(\S+)/);
   if (func) current = unescape(func[1]);
-  else if (current && line.includes("(call_indirect")) indirect.add(current);
+  else if (current && line.includes("(call_indirect")) {
+    indirect.add(current);
+    if (line.includes("(call_indirect (type $none_=>_none)")) callsVoid.add(current);
+  }
 }
 
-// All that `from` reaches by following `edges`.
-function reach(from, edges) {
+// All that `from` reaches by following `edges`, no further than `ends`.
+function reach(from, edges, ends = new Set()) {
   const found = new Set(from);
   const queue = [...from];
   while (queue.length) {
-    for (const next of edges.get(queue.pop()) || []) {
+    const at = queue.pop();
+    if (ends.has(at)) continue;
+    for (const next of edges.get(at) || []) {
       if (found.has(next)) continue;
       found.add(next);
       queue.push(next);
@@ -74,22 +82,26 @@ for (const needed of ["main", "gridfall()", "dos::bioskey(int)"]) {
     process.exit(1);
   }
 }
-// The game may call its own functions and the PC's through JavaScript; the
+// The game may call its own functions and the PC's through pointers; the
 // platform's are called through pointers by the run (the options, the hooks),
 // which never waits in them, and by the PC, which calls the host's members
 // (the paced host's sync, pause and wait_key, which call the web host's wait
-// through its table): those can wait.
+// through its table): those can wait. A run stopped inside the game ends
+// there (stop_run): what ends it never waits, and the sleep that never ends,
+// which comes last, Asyncify finds by itself, with all that calls it.
 const host_member = /^platform::(\(anonymous namespace\)::)?(paced_host|web_host)::/;
-const reached = new Set([...reach(["gridfall()"], callees),
+const ends = new Set(["platform::stop_run(int)"]);
+const reached = new Set([...reach(["gridfall()"], callees, ends),
                          ...[...targets].filter(f => !f.startsWith("platform::") ||
                                                      host_member.test(f))]);
 const seeds = [...reached].filter(f => indirect.has(f) && !library(f));
-const found = reach(["main", ...seeds], callers);
-// A call that may throw goes out to JavaScript (invoke_*) and back into the
-// program by one of its dynCall_ functions, each an indirect call.
-const invokes = new Set();
-for (const f of found) {
-  for (const callee of callees.get(f) || []) if (callee.startsWith("invoke_")) invokes.add(callee);
+const calling = [...reach(["main"], callees, ends)]
+  .filter(f => callsVoid.has(f) && (f === "main" || !library(f)));
+if (!calling.length) {
+  console.error(`waits.mjs: nothing in ${program} calls the game: has wasm-dis changed its ` +
+                "way of writing an indirect call's type?");
+  process.exit(1);
 }
-fs.writeFileSync(functions, [...found].sort().join("\n") + "\ndynCall_*\n");
-fs.writeFileSync(imports, ["web_sleep", ...[...invokes].sort()].join("\n") + "\n");
+const found = reach(["main", ...calling, ...seeds], callers);
+fs.writeFileSync(functions, [...found].sort().join("\n") + "\n");
+fs.writeFileSync(imports, "web_sleep\nweb_park\n");

@@ -42,6 +42,7 @@
 #include "platform/pc/palette.h"
 #include "platform/pc/stop.h"
 #include "platform/pc/video.h"
+#include "platform/run/run.h"
 
 // The page's side, in JavaScript (library.js beside this file).
 extern "C" {
@@ -59,6 +60,7 @@ void web_finished(double frames);
 int web_stage_width();
 int web_stage_height();
 void web_place(int x, int y, int w, int h);
+[[noreturn]] void web_park();
 }
 
 // The page calls it when the stage changes size (a resize, full screen).
@@ -80,10 +82,9 @@ constexpr auto yield_every = refresh_period;
 constexpr double refresh_ms = std::chrono::duration<double, std::milli>(refresh_period).count();
 constexpr double frame_wait_ms = 1.5 * refresh_ms;
 
-// The present on the pace's clock, the page's performance.now(): the clock
-// of std::chrono::steady_clock here, which libc++ reads through one of
-// Emscripten's exception trampolines (out to JavaScript and back), several
-// times a frame; read straight.
+// The present on the pace's clock, read straight from the page's
+// performance.now() several times a frame (std::chrono::steady_clock goes
+// through libc++'s clock_gettime).
 pace::clock::time_point present() {
   return pace::clock::time_point(std::chrono::duration_cast<pace::clock::duration>(
       std::chrono::duration<double, std::milli>(emscripten_get_now())));
@@ -160,7 +161,7 @@ private:
   // display (animation_frame).
   void wait(std::optional<clock::time_point> until, bool for_key) override {
     for (;;) {
-      if (web_stop_asked()) throw run_stopped{0};
+      if (web_stop_asked()) stop_run(0);
       if (web_hidden()) {
         sit_out_hidden(until);
         continue;
@@ -301,6 +302,14 @@ std::unique_ptr<host> open_web(const options& run, std::string& why) {
     return nullptr;
   }
   return std::make_unique<web_host>(run);
+}
+
+// The web build has no C++ exceptions: a run stopped inside the game has been
+// ended where it stood, and the game's stack is unwound one last time, as for
+// a sleep that never ends. The page drops the program, as it drops every game
+// once it is over.
+void park_stopped_program() {
+  web_park();
 }
 
 } // namespace platform

@@ -313,13 +313,13 @@ private:
   [[noreturn]] void window_destroyed() {
     gone_ = true;
     std::fprintf(stderr, "gridfall: the window was destroyed by another program\n");
-    throw run_stopped{1};
+    stop_run(1);
   }
 
   // The X server has gone: the run ends, and nothing more is asked of it.
   [[noreturn]] void display_lost() {
     std::fprintf(stderr, "gridfall: the display was lost (the X server closed the connection)\n");
-    throw run_stopped{1};
+    stop_run(1);
   }
 
   // The game is played (key tests) or waits for a key (the title, speed,
@@ -351,9 +351,9 @@ private:
   void handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-      throw run_stopped{0};
+      stop_run(0);
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw run_stopped{0};
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) stop_run(0);
       // Shown, uncovered, resized, ...: the window's size is asked again and
       // all of it drawn anew. Focus and the pointer's comings and goings
       // change nothing on it.

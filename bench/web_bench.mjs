@@ -1,7 +1,9 @@
 // The web build measured in Debian's headless Chromium, each figure beside a
 // baseline run the same way: the size of what a browser downloads (raw and
 // gzip), the time from loading the page to the title screen (against a page
-// that shows one still 320 x 200 picture on a canvas), the processor time that
+// that shows one still 320 x 200 picture on a canvas, and beside the game's
+// own page without the game: its text and controls laid out, and the still
+// picture drawn on its canvas at once), the processor time that
 // the page takes on the title screen and in play (against a page that draws a
 // new 320 x 200 picture on its canvas at every animation frame and does
 // nothing else), and the game's own speed as WebAssembly (headless runs,
@@ -67,6 +69,31 @@ function draw() {
 draw();
 </script></body></html>`;
 
+// The game's page without the game: the site's own page, its text and
+// controls, with its scripts left out and one that draws the still canvas's
+// picture on the page's canvas at once, in the largest 4 : 3 of its stage. What
+// the page costs whatever the game behind it does.
+const withoutGame = () => fs.readFileSync(path.join(site, "index.html"), "utf8")
+  .replace(/<link rel="preload"[^>]*>\n?/g, "")
+  .replace(/<script\b[^>]*>[\s\S]*?<\/script>\n?/g, "")
+  .replace("</body>", `<script>
+const canvas = document.getElementById("screen");
+const stage = document.getElementById("stage").getBoundingClientRect();
+const width = Math.min(stage.width, stage.height * 4 / 3);
+canvas.style.left = (stage.width - width) / 2 + "px";
+canvas.style.top = (stage.height - width * 3 / 4) / 2 + "px";
+canvas.style.width = width + "px";
+canvas.style.height = width * 3 / 4 + "px";
+const context = canvas.getContext("2d", { alpha: false });
+const image = new ImageData(320, 200);
+for (let i = 3; i < image.data.length; i += 4) image.data[i] = 255;
+for (let i = 0; i < 100; ++i)
+  image.data.set([255, 255, 255, 255], 4 * ((i * 53) % 200 * 320 + (i * 97) % 320));
+context.putImageData(image, 0, 0);
+document.getElementById("note").hidden = true;
+window.drawn = true;
+</script></body>`);
+
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
                 ".png": "image/png", ".webmanifest": "application/manifest+json" };
 const server = http.createServer((request, response) => {
@@ -74,6 +101,11 @@ const server = http.createServer((request, response) => {
   if (url.pathname === "/still.html" || url.pathname === "/animated.html") {
     response.writeHead(200, { "Content-Type": "text/html" });
     response.end(baseline(url.pathname === "/animated.html"));
+    return;
+  }
+  if (url.pathname === "/without-game.html") {
+    response.writeHead(200, { "Content-Type": "text/html" });
+    response.end(withoutGame());
     return;
   }
   const file = path.join(site, url.pathname.slice(1) || "index.html");
@@ -124,11 +156,12 @@ const pictured = () => {
   for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) return true;
   return false;
 };
-const pictureMs = [], titleMs = [], stillMs = [];
+const pictureMs = [], titleMs = [], stillMs = [], pageMs = [];
 for (let i = 0; i < loads; ++i) {
   stillMs.push(await loadTime(`${base}/still.html`, drawn));
   pictureMs.push(await loadTime(`${base}/`, pictured));
   titleMs.push(await loadTime(`${base}/`, title));
+  pageMs.push(await loadTime(`${base}/without-game.html`, drawn));
 }
 // Each load of the game beside the still canvas's loaded just before it, so
 // that the machine's other work, which comes and goes, is much the same for
@@ -138,6 +171,8 @@ const still = median(stillMs);
 console.log(`\nFrom loading the page to its picture (median of ${loads} cold loads and their ` +
             "range; against the still canvas, the median of the loads' ratios):");
 console.log(`  a still canvas              ${still.toFixed(0).padStart(5)} ms (${range(stillMs)})`);
+console.log(`  the page without the game   ${median(pageMs).toFixed(0).padStart(5)} ms ` +
+            `(${range(pageMs)})   (${paired(pageMs, stillMs)}: its text and controls)`);
 console.log(`  the game's first picture    ${median(pictureMs).toFixed(0).padStart(5)} ms ` +
             `(${range(pictureMs)})   (${paired(pictureMs, stillMs)}, at most 1.50x wanted)`);
 console.log(`  its title screen, all drawn ${median(titleMs).toFixed(0).padStart(5)} ms ` +

@@ -16,7 +16,7 @@ endif()
 # No C++ exceptions: a run stopped inside the game ends where it stands and
 # leaves the game's frames for good (platform/pc/stop.h), and the program is
 # dropped. Emscripten's exceptions go out to JavaScript and back at every call
-# that might throw (a third of the WebAssembly, and time at every frame);
+# that might throw (over a third of the WebAssembly, and time at every frame);
 # WebAssembly's own (-fwasm-exceptions) are beyond Debian's Binaryen's
 # Asyncify.
 add_compile_options(-fno-exceptions)

@@ -4,15 +4,13 @@
 // (platform/pc/dos.cpp, often inlined into the game's functions) and the run
 // only through its call of the game, by its pointer (a function of no
 // parameters and no result): Asyncify, told to ignore indirect calls, does
-// not see those paths. So main and every function that it calls, directly or
-// not, that makes such a call, and every function that the game (gridfall())
-// calls, directly or not, or
-// that is the game's or the PC's and is called indirectly, and that makes an
-// indirect call, are taken to be able to wait, with every function that calls
-// one of them; the
-// C and C++ libraries' own (operator new's handler, a stream's buffer) never
-// reach the game's waits. Asyncify finds by itself the host's functions that
-// call the sleep directly.
+// not see those paths. So main and what it calls, directly or not, that makes
+// such a call, and every function that the game (gridfall()) calls, directly
+// or not, or that is the game's or the PC's and is called indirectly, and
+// that makes an indirect call, are taken to be able to wait, with every
+// function that calls one of them; the C and C++ libraries' own (operator
+// new's handler, a stream's buffer) never reach the game's waits. Asyncify
+// finds by itself the host's functions that call the sleep directly.
 //
 //   node waits.mjs WASM_OPT WASM_DIS PROGRAM.wasm FUNCTIONS IMPORTS
 //

@@ -5,6 +5,9 @@
 #include "platform/hosts/headless.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/hosts/web/web.h"
+#elif defined(_WIN32)
+#include "platform/hosts/window/settings.h"
+#include "platform/hosts/window/window.h"
 #else
 #include "platform/hosts/terminal/terminal.h"
 #include "platform/hosts/window/settings.h"
@@ -24,6 +27,18 @@ std::unique_ptr<host> open_auto(const options& opts, std::string& why) {
 constexpr host_kind kinds[] = {
     {"auto", open_auto, nullptr},         {"web", open_web, nullptr},
     {"window", nullptr, nullptr},         {"terminal", nullptr, nullptr},
+    {"headless", open_headless, nullptr},
+};
+#elif defined(_WIN32)
+// Windows has the window, and no terminal (libchafa needs GLib).
+std::unique_ptr<host> open_auto(const options& opts, std::string& why) {
+  return open_window(opts, why);
+}
+
+constexpr host_kind kinds[] = {
+    {"auto", open_auto, nullptr},
+    {"window", open_window, declare_window},
+    {"terminal", nullptr, nullptr},
     {"headless", open_headless, nullptr},
 };
 #else

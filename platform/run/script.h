@@ -29,11 +29,16 @@ inline constexpr std::size_t script_size_limit = 16 << 20;
 // The last frame that a script names: more than a year of play.
 inline constexpr long frame_limit = 2'000'000'000;
 
+// The words of a script that goes past the limits above.
+std::string line_limit_fault();
+std::string size_limit_fault();
+
 // Reads a script; on an error, `error` names the file, the line and the fault.
 std::optional<key_script> parse_script(std::string_view text, const std::string& name,
                                        std::string& error);
 // Reads a script file: a file that can be read to its end (a pipe will do,
-// a folder will not) within the limits above.
+// a folder will not) within the limits above (script_file.cpp, and
+// script_file_windows.cpp on Windows).
 std::optional<key_script> load_script(const std::string& file, std::string& error);
 
 // The code of a key by its name in a script: esc, enter, space, tab,

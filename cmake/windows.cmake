@@ -1,0 +1,110 @@
+# The Windows build, cross-compiled with MinGW-w64 (cmake/windows-toolchain.cmake,
+# set up by tools/windows.sh): the same game and the window and headless hosts,
+# linked statically with SDL2, libpng and zlib built for Windows from Debian's
+# sources, into one gridfall.exe that needs no DLL beside it. What differs on
+# Windows is in files of the platform's own: FILE_windows.cpp takes the place
+# of FILE.cpp beside it, and platform/windows/ holds what only Windows has
+# (the program's entry, its console and its resources).
+
+find_package(PNG REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+if(GRIDFALL_TESTS)
+  enable_testing()
+endif()
+
+# The program's icon is the desktop entry's, drawn by the native build's tool
+# (tools/gridfall_icon.cpp), which tools/windows.sh builds first.
+set(GRIDFALL_ICON_TOOL "" CACHE FILEPATH "The native gridfall_icon that draws the program's icon")
+if(NOT GRIDFALL_ICON_TOOL)
+  message(FATAL_ERROR "the Windows build needs -DGRIDFALL_ICON_TOOL=PATH, the native build's "
+                      "gridfall_icon (tools/windows.sh builds it and passes it)")
+endif()
+
+# GCC 12 warns of overlapping copies in std::string's concatenation that
+# cannot happen (its bugs 105329 and 105651), in MinGW-w64's inlining only.
+add_compile_options(-Wno-restrict)
+
+# The files of the platform that Windows replaces by their FILE_windows.cpp.
+function(gridfall_windows_sources list)
+  set(chosen ${${list}})
+  foreach(file IN LISTS ${list})
+    if(file MATCHES "^(.*)_windows\\.cpp$")
+      list(REMOVE_ITEM chosen "${CMAKE_MATCH_1}.cpp")
+    endif()
+  endforeach()
+  file(GLOB windows_only CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/windows/*.cpp)
+  list(REMOVE_ITEM windows_only ${CMAKE_SOURCE_DIR}/platform/windows/main.cpp)
+  set(${list} ${chosen} ${windows_only} PARENT_SCOPE)
+endfunction()
+
+# Wide-character Windows calls, a Windows 10 API, no min and max macros.
+set(GRIDFALL_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+    _WIN32_WINNT=0x0A00 SDL_MAIN_HANDLED
+    # MinGW-w64's localtime_r and gmtime_r, over localtime_s and gmtime_s.
+    _POSIX_THREAD_SAFE_FUNCTIONS)
+
+# The program: a Windows (GUI) program, so that Explorer opens no console
+# window for it, with its icon, its version and its manifest in its
+# resources; its entry takes the command line in UTF-16.
+function(gridfall_windows_program target)
+  set(data ${CMAKE_BINARY_DIR}/data)
+  set(icon_sizes 16 24 32 48 64 128 256)
+  set(icons)
+  set(icon_items)
+  foreach(size IN LISTS icon_sizes)
+    list(APPEND icons ${data}/gridfall-${size}.png)
+    list(APPEND icon_items ${size}:${data}/gridfall-${size}.png)
+  endforeach()
+  add_custom_command(OUTPUT ${data}/gridfall.ico
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}
+    COMMAND ${GRIDFALL_ICON_TOOL} ${data} ${icon_sizes}
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tools/windows-icon.sh ${data}/gridfall.ico ${icon_items}
+    DEPENDS ${GRIDFALL_ICON_TOOL} ${CMAKE_SOURCE_DIR}/tools/windows-icon.sh
+    COMMENT "Drawing the program's icon")
+  set(GRIDFALL_ICON ${data}/gridfall.ico)
+  set(GRIDFALL_MANIFEST ${CMAKE_SOURCE_DIR}/platform/windows/gridfall.manifest)
+  string(REPLACE "." "," GRIDFALL_VERSION_COMMAS "${PROJECT_VERSION}.0")
+  configure_file(${CMAKE_SOURCE_DIR}/platform/windows/gridfall.rc.in ${data}/gridfall.rc @ONLY)
+  set_property(SOURCE ${data}/gridfall.rc APPEND PROPERTY OBJECT_DEPENDS
+    ${data}/gridfall.ico ${GRIDFALL_MANIFEST})
+  target_sources(${target} PRIVATE ${data}/gridfall.rc)
+  target_compile_definitions(${target} PRIVATE ${GRIDFALL_WINDOWS_DEFINITIONS})
+  target_link_options(${target} PRIVATE -mwindows -municode -s)
+endfunction()
+
+# The platform's library and the program as Windows has them; the tests
+# built for Windows, which run under Wine (tests/windows/).
+function(gridfall_windows_build target)
+  target_link_libraries(gridfall_platform PUBLIC gridfall_pc PRIVATE PNG::PNG SDL2::SDL2-static)
+  target_compile_definitions(gridfall_platform PRIVATE ${GRIDFALL_WINDOWS_DEFINITIONS})
+  target_link_libraries(gridfall_platform PRIVATE shell32 ole32)
+  gridfall_windows_program(${target})
+  if(GRIDFALL_TESTS)
+    gridfall_windows_tests()
+  endif()
+endfunction()
+
+# The tests that mean the same on Windows: the game's, the stand-in PC's, the
+# hosts' shared pieces and the run's own, in process (the golden runs among
+# them). Those that drive the program from outside, its window or a terminal
+# are the Linux build's; the program itself is tried under Wine by
+# tests/windows/wine_test.sh. A console program, run by ctest through Wine
+# (CMAKE_CROSSCOMPILING_EMULATOR).
+function(gridfall_windows_tests)
+  find_package(GTest CONFIG REQUIRED)
+  set(root ${CMAKE_SOURCE_DIR}/tests)
+  file(GLOB test_sources CONFIGURE_DEPENDS ${root}/game/*.cpp ${root}/draw/*.cpp ${root}/pc/*.cpp
+       ${root}/screens/*.cpp ${root}/hosts/shared/*.cpp)
+  # The gamepad's test plays in a window on X.
+  list(REMOVE_ITEM test_sources ${root}/hosts/shared/gamepad_test.cpp)
+  list(APPEND test_sources ${root}/run/script_test.cpp ${root}/run/golden_test.cpp
+       ${root}/support/harness.cpp)
+  add_executable(gridfall_tests ${test_sources})
+  target_link_libraries(gridfall_tests PRIVATE gridfall_game gridfall_platform GTest::gtest_main
+                                               PNG::PNG SDL2::SDL2-static)
+  target_compile_definitions(gridfall_tests PRIVATE GRIDFALL_SOURCE="${CMAKE_SOURCE_DIR}"
+                                                GRIDFALL_EXE="$<TARGET_FILE:gridfall>")
+  add_dependencies(gridfall_tests gridfall)
+  include(GoogleTest)
+  gtest_discover_tests(gridfall_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+endfunction()

@@ -24,18 +24,30 @@ endif()
 # cannot happen (its bugs 105329 and 105651), in MinGW-w64's inlining only.
 add_compile_options(-Wno-restrict)
 
-# The files of the platform that Windows replaces by their FILE_windows.cpp.
+# A list of sources with each FILE.cpp that has a FILE_windows.cpp beside it
+# replaced by that one (a name is taken in the folder of the CMakeLists.txt
+# that names it).
 function(gridfall_windows_sources list)
-  set(chosen ${${list}})
+  set(chosen)
   foreach(file IN LISTS ${list})
-    if(file MATCHES "^(.*)_windows\\.cpp$")
-      list(REMOVE_ITEM chosen "${CMAKE_MATCH_1}.cpp")
+    if(file MATCHES "_windows\\.cpp$")
+      continue()
+    endif()
+    string(REGEX REPLACE "\\.cpp$" "_windows.cpp" windows_file "${file}")
+    cmake_path(ABSOLUTE_PATH windows_file OUTPUT_VARIABLE windows_path)
+    if(EXISTS "${windows_path}")
+      list(APPEND chosen "${windows_file}")
+    else()
+      list(APPEND chosen "${file}")
     endif()
   endforeach()
-  file(GLOB windows_only CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/windows/*.cpp)
-  list(REMOVE_ITEM windows_only ${CMAKE_SOURCE_DIR}/platform/windows/main.cpp)
-  set(${list} ${chosen} ${windows_only} PARENT_SCOPE)
+  set(${list} ${chosen} PARENT_SCOPE)
 endfunction()
+
+# What only Windows has, in the run's library: UTF-16 names and Windows'
+# words for its errors, the console or the message box.
+file(GLOB GRIDFALL_WINDOWS_RUN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/windows/*.cpp)
+list(REMOVE_ITEM GRIDFALL_WINDOWS_RUN_SOURCES ${CMAKE_SOURCE_DIR}/platform/windows/main.cpp)
 
 # Wide-character Windows calls, a Windows 10 API, no min and max macros.
 set(GRIDFALL_WINDOWS_DEFINITIONS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
@@ -72,18 +84,6 @@ function(gridfall_windows_program target)
   target_link_options(${target} PRIVATE -mwindows -municode -s)
 endfunction()
 
-# The platform's library and the program as Windows has them; the tests
-# built for Windows, which run under Wine (tests/windows/).
-function(gridfall_windows_build target)
-  target_link_libraries(gridfall_platform PUBLIC gridfall_pc PRIVATE PNG::PNG SDL2::SDL2-static)
-  target_compile_definitions(gridfall_platform PRIVATE ${GRIDFALL_WINDOWS_DEFINITIONS})
-  target_link_libraries(gridfall_platform PRIVATE shell32 ole32)
-  gridfall_windows_program(${target})
-  if(GRIDFALL_TESTS)
-    gridfall_windows_tests()
-  endif()
-endfunction()
-
 # The tests that mean the same on Windows: the game's, the stand-in PC's, the
 # hosts' shared pieces and the run's own, in process (the golden runs among
 # them). Those that drive the program from outside, its window or a terminal
@@ -91,6 +91,9 @@ endfunction()
 # tests/windows/wine_test.sh. A console program, run by ctest through Wine
 # (CMAKE_CROSSCOMPILING_EMULATOR).
 function(gridfall_windows_tests)
+  if(NOT GRIDFALL_TESTS)
+    return()
+  endif()
   find_package(GTest CONFIG REQUIRED)
   set(root ${CMAKE_SOURCE_DIR}/tests)
   file(GLOB test_sources CONFIGURE_DEPENDS ${root}/game/*.cpp ${root}/draw/*.cpp ${root}/pc/*.cpp

@@ -101,11 +101,12 @@ function(gridfall_windows_tests)
   # The gamepad's test plays in a window on X.
   list(REMOVE_ITEM test_sources ${root}/hosts/shared/gamepad_test.cpp)
   list(APPEND test_sources ${root}/run/script_test.cpp ${root}/run/golden_test.cpp
-       ${root}/support/harness.cpp)
+       ${root}/support/harness.cpp ${root}/windows/files_test.cpp)
   add_executable(gridfall_tests ${test_sources})
   target_link_libraries(gridfall_tests PRIVATE gridfall_game gridfall_platform GTest::gtest_main
                                                PNG::PNG SDL2::SDL2-static)
-  target_compile_definitions(gridfall_tests PRIVATE GRIDFALL_SOURCE="${CMAKE_SOURCE_DIR}"
+  target_compile_definitions(gridfall_tests PRIVATE ${GRIDFALL_WINDOWS_DEFINITIONS}
+                                                GRIDFALL_SOURCE="${CMAKE_SOURCE_DIR}"
                                                 GRIDFALL_EXE="$<TARGET_FILE:gridfall>")
   add_dependencies(gridfall_tests gridfall)
   include(GoogleTest)

@@ -23,12 +23,12 @@
 namespace platform {
 
 bool unnamed_temporaries = true; // Windows has no unnamed files: always named
+std::chrono::milliseconds in_use_patience{1500};
 
 namespace {
 
-// How long a file that another program holds is waited for, and how often
-// it is tried meanwhile.
-constexpr auto in_use_patience = std::chrono::milliseconds(1500);
+// How often a file that another program holds is tried again while it is
+// waited for.
 constexpr auto in_use_retry = std::chrono::milliseconds(50);
 
 struct place {
@@ -42,6 +42,22 @@ place split(const std::string& path) {
 
 std::string last_error() {
   return windows_error_text(::GetLastError());
+}
+
+// Whether another program holds the file so that it cannot be replaced now
+// (it shares no deletion), asked before ReplaceFileW, which can leave a
+// temporary of its own behind when it finds that out halfway.
+bool held(const std::wstring& path) {
+  HANDLE file =
+      ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(file);
+    return false;
+  }
+  DWORD error = ::GetLastError();
+  ::SetLastError(error);
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
 bool held_by_another(DWORD error) {
@@ -182,12 +198,15 @@ bool put_in_place(temporary& t, const std::wstring& path, bool never_over) {
   }
   auto until = std::chrono::steady_clock::now() + in_use_patience;
   for (;;) {
-    if (::ReplaceFileW(path.c_str(), t.name.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                       nullptr, nullptr)) {
-      t.name.clear();
-      return true;
+    DWORD error = ERROR_SHARING_VIOLATION;
+    if (!held(path)) {
+      if (::ReplaceFileW(path.c_str(), t.name.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                         nullptr, nullptr)) {
+        t.name.clear();
+        return true;
+      }
+      error = ::GetLastError();
     }
-    DWORD error = ::GetLastError();
     // Nothing there to replace (any more): the temporary is given the name.
     if (error == ERROR_FILE_NOT_FOUND) {
       if (!::MoveFileExW(t.name.c_str(), path.c_str(),

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "platform/pc/video.h"
+#include "tests/run/golden_scripts.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -19,27 +19,6 @@ std::uint64_t fnv1a(const void* data, std::size_t size,
   const auto* bytes = static_cast<const unsigned char*>(data);
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
   return hash;
-}
-
-// A script of random keys from a seed: the title, a speed, then a few hundred
-// game keys at random frames (F1 and its hint pages among them), and an end.
-std::string random_script(unsigned seed) {
-  static const char* const keys[] = {"left",  "right", "up",  "space", "j", "k", "m",     "i",
-                                     "s",     "J",     "K",   "M",     "I", "S", "f1",    "x",
-                                     "enter", "down",  "tab", "0",     "5", "9", "0x4B00"};
-  std::mt19937 random(seed);
-  // The speed key is drawn before the game's seed: the pins were taken so.
-  const auto speed = random() % 10;
-  const auto game_seed = random() % 65536;
-  std::string script = "seed " + std::to_string(game_seed) + "\nat 0 key space\nat 0 key " +
-                       std::to_string(speed) + "\n";
-  long frame = 0;
-  for (int n = 50 + static_cast<int>(random() % 350); n > 0; --n) {
-    static const int steps[] = {0, 0, 1, 2, 5, 10, 30};
-    frame += steps[random() % 7];
-    script += "at " + std::to_string(frame) + " key " + keys[random() % std::size(keys)] + "\n";
-  }
-  return script + "end " + std::to_string(frame + 10 + random() % 3000) + "\n";
 }
 
 } // namespace
@@ -61,7 +40,7 @@ TEST(Golden, RandomRunsGiveTheirPinnedTracesAndPictures) {
       {8, 2901, 0x25f7a40c125d56c7ull, 0x14874a7fe18c3d4bull},
   };
   for (const auto& p : pins) {
-    auto r = harness::run(random_script(p.seed));
+    auto r = harness::run(golden_script(p.seed));
     ASSERT_EQ(r.status, 0) << p.seed;
     EXPECT_EQ(r.frames.size(), p.frames) << p.seed;
     EXPECT_EQ(fnv1a(r.trace.data(), r.trace.size()), p.trace) << p.seed;

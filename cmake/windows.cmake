@@ -82,6 +82,22 @@ function(gridfall_windows_program target)
   target_sources(${target} PRIVATE ${data}/gridfall.rc)
   target_compile_definitions(${target} PRIVATE ${GRIDFALL_WINDOWS_DEFINITIONS})
   target_link_options(${target} PRIVATE -mwindows -municode -s)
+
+  # The zip for Windows players: the program, the licence and a README, in
+  # a folder of their own, with Windows' line ends.
+  set(zip_name gridfall-${PROJECT_VERSION}-windows-x64)
+  set(stage ${CMAKE_BINARY_DIR}/zip/${zip_name})
+  configure_file(${CMAKE_SOURCE_DIR}/platform/windows/README.txt.in ${stage}/README.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${stage}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${zip_name}.zip
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${stage}/gridfall.exe
+    COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip ${CMAKE_COMMAND} -E tar cf
+            ${CMAKE_BINARY_DIR}/${zip_name}.zip --format=zip --mtime=2026-12-20
+            ${zip_name}/gridfall.exe ${zip_name}/LICENSE.txt ${zip_name}/README.txt
+    DEPENDS ${target} ${stage}/README.txt ${stage}/LICENSE.txt
+    COMMENT "Packing ${zip_name}.zip")
+  add_custom_target(gridfall_zip ALL DEPENDS ${CMAKE_BINARY_DIR}/${zip_name}.zip)
 endfunction()
 
 # The tests that mean the same on Windows: the game's, the stand-in PC's, the

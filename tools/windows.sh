@@ -110,6 +110,8 @@ build_windows() { # the repository's folder
   fi
   grep -E 'warning:' "$log" >&2 || true
   cp "$build/gridfall.exe" "$out/gridfall.exe"
+  rm -f "$out"/gridfall-*-windows-x64.zip
+  cp "$build"/gridfall-*-windows-x64.zip "$out/"
 }
 
 # GoogleTest for Windows, from the sources that Debian's libgtest-dev keeps

@@ -20,10 +20,6 @@ if(NOT GRIDFALL_ICON_TOOL)
                       "gridfall_icon (tools/windows.sh builds it and passes it)")
 endif()
 
-# GCC 12 warns of overlapping copies in std::string's concatenation that
-# cannot happen (its bugs 105329 and 105651), in MinGW-w64's inlining only.
-add_compile_options(-Wno-restrict)
-
 # A list of sources with each FILE.cpp that has a FILE_windows.cpp beside it
 # replaced by that one (a name is taken in the folder of the CMakeLists.txt
 # that names it).

@@ -100,8 +100,13 @@ bool write_into(const std::wstring& path, std::string_view bytes, std::string& w
 // gone.
 constexpr std::string_view temporary_end = ".part";
 
+// Built by appends: GCC 12 at -O3 takes a C string put before a string for
+// an overlapping copy (-Wrestrict), wrongly.
 std::string temporary_start(const std::string& name) {
-  return "." + name.substr(0, 200) + ".";
+  std::string start = ".";
+  start += name.substr(0, 200);
+  start += ".";
+  return start;
 }
 
 std::string temporary_name(const place& at) {

@@ -31,7 +31,6 @@ std::optional<std::filesystem::path> config_folder() {
   if (::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder) == S_OK)
     found = std::filesystem::path(folder);
   ::CoTaskMemFree(folder);
-  if (!found) found = absolute_from("APPDATA");
   return found;
 }
 

@@ -36,7 +36,8 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg"
 
 windows_sources() { # the repository's folder
   local src="$1/build/windows/src"
-  [ -f "$src/.fetched" ] && return 0
+  # Fetched once for each list of packages.
+  [ "$(cat "$src/.fetched" 2>/dev/null)" = "${windows_source_packages[*]}" ] && return 0
   windows_deb_src || return 1
   rm -rf "$src" && mkdir -p "$src"
   echo "windows: fetching Debian's sources of ${windows_source_packages[*]} ..." >&2
@@ -47,7 +48,7 @@ windows_sources() { # the repository's folder
     echo "windows: apt-get source failed (log: $src/fetch.log)" >&2
     return 1
   fi
-  touch "$src/.fetched"
+  echo "${windows_source_packages[*]}" >"$src/.fetched"
 }
 
 # The one folder that `apt-get source` unpacked a package into.
@@ -61,8 +62,11 @@ windows_deps() { # the repository's folder
   local here=$1 src="$1/build/windows/src" deps="$1/build/windows/deps"
   local work="$1/build/windows/deps-build" jobs=${GRIDFALL_JOBS:-$(nproc)}
   local toolchain="$here/cmake/windows-toolchain.cmake"
-  [ -f "$deps/.built" ] && [ "$deps/.built" -nt "$src/.fetched" ] && return 0
   windows_sources "$here" || return 1
+  # Built once for each fetch, and again when this script or the toolchain
+  # file changes.
+  [ -f "$deps/.built" ] && [ "$deps/.built" -nt "$src/.fetched" ] &&
+    [ "$deps/.built" -nt "$here/tools/windows.sh" ] && [ "$deps/.built" -nt "$toolchain" ] && return 0
   local zlib png sdl
   zlib=$(windows_source_dir "$src" zlib) && png=$(windows_source_dir "$src" libpng1.6) &&
     sdl=$(windows_source_dir "$src" libsdl2) || return 1

@@ -7,7 +7,8 @@
 # /etc/apt/sources.list.d); windows_deps builds them once into
 # build/windows/deps; build_windows builds the program in build/windows/build
 # and leaves build/windows/gridfall.exe and the zip for Windows players beside
-# it. GRIDFALL_JOBS caps the build's jobs.
+# it. GRIDFALL_JOBS caps the build's jobs; GRIDFALL_WINDOWS_CMAKE adds options
+# to the program's cmake (./test: its tests, run through Wine).
 
 # The source packages, at the versions Debian 12 has.
 windows_source_packages=(zlib libpng1.6 libsdl2=2.26.5+dfsg-1)

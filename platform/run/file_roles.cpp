@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -10,36 +11,40 @@
 
 namespace platform {
 
-// Whether two names given on the command line are one file: the same file
-// when both are there (a device such as /dev/null may serve twice), else
-// the same path once the folders on the way are resolved.
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  bool a_there = ::stat(a.c_str(), &sa) == 0, b_there = ::stat(b.c_str(), &sb) == 0;
-  if (a_there && b_there)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && !S_ISCHR(sa.st_mode);
-  if (a_there != b_there) return false;
-  auto resolved = [](const std::string& name) -> std::optional<std::filesystem::path> {
-    std::error_code error;
-    auto path = std::filesystem::absolute(name, error);
-    // A link to no file stands for the file that it names, which the run
-    // would make.
-    for (int links = 0; links < 40 && std::filesystem::is_symlink(path, error); ++links) {
-      auto target = std::filesystem::read_symlink(path, error);
-      if (error) return std::nullopt;
-      path = path.parent_path() / target;
-    }
-    path = std::filesystem::weakly_canonical(path, error);
+namespace {
+
+// What tells a name's file from every other: its device and number when it
+// is there, else the path where the run would make it once the folders on
+// the way (and a link to no file) are resolved. Nothing for a character
+// device, which may serve twice (/dev/null), and for a path that cannot be
+// resolved.
+std::optional<std::string> identity(const std::string& name) {
+  struct stat about {};
+  if (::stat(name.c_str(), &about) == 0) {
+    if (S_ISCHR(about.st_mode)) return std::nullopt;
+    return "file " + std::to_string(about.st_dev) + ":" + std::to_string(about.st_ino);
+  }
+  std::error_code error;
+  auto path = std::filesystem::absolute(name, error);
+  // A link to no file stands for the file that it names, which the run
+  // would make.
+  for (int links = 0; links < 40 && std::filesystem::is_symlink(path, error); ++links) {
+    auto target = std::filesystem::read_symlink(path, error);
     if (error) return std::nullopt;
-    return path;
-  };
-  auto path_a = resolved(a), path_b = resolved(b);
-  return path_a && path_b && *path_a == *path_b;
+    path = path.parent_path() / target;
+  }
+  path = std::filesystem::weakly_canonical(path, error);
+  if (error) return std::nullopt;
+  return "path " + path.string();
 }
 
-// Refuses two roles for one file: a script written over as it is read, or
-// two outputs that lose each other's lines.
+} // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  auto identity_a = identity(a);
+  return identity_a && identity_a == identity(b);
+}
+
 bool files_apart(const options& opts, std::string& error) {
   std::vector<std::pair<std::string, std::string>> roles;
   if (opts.replay) roles.push_back({"--replay " + quoted_file(*opts.replay), *opts.replay});
@@ -49,12 +54,15 @@ bool files_apart(const options& opts, std::string& error) {
     std::string when = (shot.at_wait ? "wait:" : "frame:") + std::to_string(shot.number);
     roles.push_back({"--shot " + when + "=" + quoted_file(shot.file), shot.file});
   }
+  // Each name's identity is asked once, and looked up among those before it.
+  std::unordered_map<std::string, std::size_t> first_role;
   for (std::size_t i = 0; i < roles.size(); ++i) {
-    for (std::size_t j = i + 1; j < roles.size(); ++j) {
-      if (!same_file(roles[i].second, roles[j].second)) continue;
-      error = roles[i].first + " and " + roles[j].first + " name the same file";
-      return false;
-    }
+    auto id = identity(roles[i].second);
+    if (!id) continue;
+    auto [seen, fresh] = first_role.try_emplace(*id, i);
+    if (fresh) continue;
+    error = roles[seen->second].first + " and " + roles[i].first + " name the same file";
+    return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 // that never come, scripts without an end, and runs stopped by a signal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -223,6 +224,44 @@ TEST(Outputs, OneFileForTwoRolesIsRefusedBeforeAnythingIsWritten) {
   auto both = gridfall(f.words({"--host", "headless", "--replay", "{F}/k.keys", "--trace",
                                 "/dev/null", "--record", "/dev/null"}));
   EXPECT_EQ(both.status, 0) << both.err;
+}
+
+// Each name is looked at once: a shot of every frame of a minute's game
+// starts at once, whether its files are there or not, and one named twice
+// among them is still found.
+TEST(Outputs, ThousandsOfShotsStartAtOnce) {
+  folder f;
+  std::vector<std::string> words = {"--host", "headless", "--replay", f.path + "/k.keys"};
+  for (int n = 1; n <= 4000; ++n) {
+    std::string file = f.path + "/sub/" + std::to_string(n) + ".png";
+    if (n % 2 == 0) std::ofstream(file) << "old\n";
+    words.insert(words.end(), {"--shot", "frame:" + std::to_string(n) + "=" + file});
+  }
+  struct last_case {
+    const char* what;
+    std::string shot; // the last one
+    std::string said;
+  };
+  const std::vector<last_case> cases = {
+      {"the last one's folder is not there", "frame:1={F}/none/a.png",
+       "cannot write the shot '{F}/none/a.png': No such file or directory"},
+      {"the last one names a file that is there again", "frame:1={F}/sub/./3998.png",
+       "--shot frame:3998='{F}/sub/3998.png' and --shot frame:1='{F}/sub/./3998.png' name the "
+       "same file"},
+      {"the last one names a new file again", "frame:1={F}/sub/../sub/3999.png",
+       "--shot frame:3999='{F}/sub/3999.png' and --shot frame:1='{F}/sub/../sub/3999.png' name "
+       "the same file"},
+  };
+  for (const auto& c : cases) {
+    auto all = words;
+    all.insert(all.end(), {"--shot", f.words({c.shot})[0]});
+    auto start = std::chrono::steady_clock::now();
+    auto r = gridfall(all);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.status, 2) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err, "gridfall: " + f.words({c.said})[0] + "\n") << c.what;
+    EXPECT_LT(took, std::chrono::seconds(1)) << c.what;
+  }
 }
 
 // A trace or a recording through a link to a file that is not there yet

@@ -19,7 +19,8 @@ namespace platform {
 // is made unless every one of them can be opened and every shot can be
 // written, so that nothing is touched when one cannot: then false, with
 // `why` naming the file and the reason. A file that another run is writing
-// (it holds the file's lock, as this run does from here on) cannot be opened.
+// (it holds the file's lock, as this run does from here on) cannot be opened,
+// nor can a named pipe that nobody reads.
 bool open_outputs(const std::optional<std::string>& trace, const std::optional<std::string>& record,
                   const std::vector<std::string>& shots, std::string& why);
 // Empties the outputs that were there, as the run begins to write them;
@@ -29,10 +30,11 @@ bool start_outputs(std::string& why);
 // removed, the others are left as they were.
 void drop_outputs();
 
-// Whether a shot can be written to `file`: a device or a pipe that this run
-// may write to, or else a file, new or there already, in a folder that is
-// there and takes new files (for a link, the folder where the link leads).
-// False, with `why`, when it cannot.
+// Whether a shot can be written to `file` when its moment comes: the
+// questions that its writer asks then (platform/run/whole_file.h: a device,
+// or a file that may be written, new or there already, in a folder that is
+// there and takes new files; for a link, where the link leads; never a
+// named pipe). False, with `why`, when it cannot.
 bool shot_can_be_written(const std::string& file, std::string& why);
 // Closes them; false when one could not be written to its end. Every fault
 // has been told on stderr, once for each file.

@@ -71,6 +71,9 @@ struct output_case {
   std::function<void(const folder&)> check;
   // The run has mounts of its own, in which {F}/sub is read-only.
   bool read_only_sub = false;
+  std::function<void(const folder&)> prepare = nullptr;
+  // The run is a user's that is not root and owns no file of the folder.
+  bool as_nobody = false;
 };
 
 // Whether this system lets a test make mounts of its own.
@@ -91,6 +94,14 @@ TEST(Outputs, AFaultIsToldWithItsReasonAndTouchesNoOtherFile) {
   auto kept = [](const folder& f) {
     EXPECT_EQ(f.text("keep.jsonl"), "kept\n");
     EXPECT_EQ(f.names(), before);
+  };
+  auto make_pipe = [](const folder& f) { ASSERT_EQ(::mkfifo((f.path + "/p").c_str(), 0644), 0); };
+  auto kept_but_pipe = [](const folder& f) {
+    EXPECT_EQ(f.text("keep.jsonl"), "kept\n");
+    auto names = before;
+    names.push_back("p");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(f.names(), names);
   };
   const std::vector<output_case> cases = {
       {"a trace on a full disk", with({"--trace", "/dev/full"}), "", 1,
@@ -123,7 +134,9 @@ TEST(Outputs, AFaultIsToldWithItsReasonAndTouchesNoOtherFile) {
          EXPECT_EQ(f.text("old.png"), "old picture\n");
          EXPECT_EQ(f.names(), before);
        }},
-      {"a shot over a read-only file, even as root", with({"--shot", "frame:2={F}/ro.png"}), "", 1,
+      // A shot that cannot be written is known before any output is touched.
+      {"a shot over a read-only file, even as root",
+       with({"--trace", "{F}/keep.jsonl", "--shot", "frame:2={F}/ro.png"}), "", 2,
        "cannot write the shot '{F}/ro.png': the file is read-only",
        [](const folder& f) {
          EXPECT_EQ(f.text("ro.png"), "read only\n");
@@ -131,7 +144,19 @@ TEST(Outputs, AFaultIsToldWithItsReasonAndTouchesNoOtherFile) {
                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          EXPECT_EQ(f.names(), before);
        }},
-      // A shot that cannot be written is known before any output is touched.
+      {"a shot onto a named pipe", with({"--trace", "{F}/keep.jsonl", "--shot", "frame:2={F}/p"}),
+       "", 2, "cannot write the shot '{F}/p': it is a named pipe, not a file", kept_but_pipe, false,
+       make_pipe},
+      {"a trace into a named pipe that nobody reads", with({"--trace", "{F}/p"}), "", 2,
+       "cannot write '{F}/p': nobody reads the pipe", kept_but_pipe, false, make_pipe},
+      {"a shot onto a file that the user may not write, in a folder that they may",
+       with({"--trace", "{F}/keep.jsonl", "--shot", "frame:2={F}/old.png"}), "", 2,
+       "cannot write the shot '{F}/old.png': Permission denied",
+       [&](const folder& f) {
+         kept(f);
+         EXPECT_EQ(f.text("old.png"), "old picture\n");
+       },
+       false, [](const folder& f) { fs::permissions(f.path, fs::perms::all); }, true},
       {"a shot into a folder that is not there, after a trace and a recording that were there",
        with({"--trace", "{F}/keep.jsonl", "--record", "{F}/keep.keys", "--shot",
              "frame:5={F}/none/a.png"}),
@@ -168,9 +193,17 @@ TEST(Outputs, AFaultIsToldWithItsReasonAndTouchesNoOtherFile) {
   };
   for (const auto& c : cases) {
     folder f;
+    if (c.prepare) c.prepare(f);
     auto words = f.words(c.words);
     outcome r;
-    if (c.read_only_sub) {
+    if (c.as_nobody) {
+      if (::geteuid() != 0) {
+        std::cout << c.what << ": not tried, only root can run a test as another user\n";
+        continue;
+      }
+      r = gridfall_in({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, "true",
+                      words);
+    } else if (c.read_only_sub) {
       if (!own_mounts()) {
         std::cout << c.what << ": not tried, this system makes no mounts for a test\n";
         continue;

@@ -1,7 +1,9 @@
 // The run's text outputs: the trace (one JSON object a frame) and the
 // recording (a key script of the keys as they came). Each line goes to its
 // file in one write of the whole line as it is made, so that a run that is
-// stopped, or killed, leaves every file ending at a line's end.
+// stopped leaves every file ending at a line's end. A run killed (SIGKILL)
+// during a write may leave the start of that line without its end, which the
+// readers pass over: the system may copy a write in pieces.
 #pragma once
 
 #include <cstdint>

@@ -469,6 +469,44 @@ TEST(Replay, AScriptWithoutAnEndStopsAfterItsLastKeyAndSaysSo) {
   EXPECT_EQ(f.text("k2.keys"), f.text("k.keys"));
 }
 
+// What an editor leaves (a byte-order mark, as Notepad writes UTF-8, and
+// CR LF line ends) reads as the script itself; what a kill leaves of a
+// recording's last line is passed over, with a line that says so, even
+// where it would read as a key of its own ("l" for "left").
+TEST(Replay, AScriptFromAnEditorOrCutByAKillIsReadAsItsWholeLines) {
+  folder f;
+  auto trace_of = [&](const std::string& script) {
+    fs::remove(f.path + "/t.jsonl");
+    auto r = gridfall_limited("ulimit -f 100000", f.words({"--host", "headless", "--replay", script,
+                                                           "--trace", "{F}/t.jsonl"}));
+    return std::pair{r, f.text("t.jsonl")};
+  };
+  auto [plain, plain_trace] = trace_of(f.path + "/k.keys");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  std::string crlf;
+  for (char c : keys) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::ofstream(f.path + "/notepad.keys", std::ios::binary) << "\xEF\xBB\xBF" << crlf;
+  auto [edited, edited_trace] = trace_of(f.path + "/notepad.keys");
+  EXPECT_EQ(edited.status, 0) << edited.err;
+  EXPECT_EQ(edited.err, "");
+  EXPECT_EQ(edited_trace, plain_trace);
+
+  const std::string whole = "seed 9\nat 0 key space\nat 0 key 2\nat 40 key left\n";
+  std::ofstream(f.path + "/whole.keys") << whole;
+  for (const std::string cut : {"at 45 key l", "at 4", "a", "end 5"}) {
+    std::ofstream(f.path + "/cut.keys") << whole << cut;
+    auto [r, trace] = trace_of(f.path + "/cut.keys");
+    EXPECT_EQ(r.status, 0) << cut << ": " << r.err;
+    EXPECT_EQ(r.err,
+              f.words({"gridfall: {F}/cut.keys:5: the last line has no line end, as a run killed "
+                       "while writing it leaves: passed over\n"
+                       "gridfall: '{F}/cut.keys' has no end line: stopped after frame 40, its "
+                       "keys used\n"})[0])
+        << cut;
+    EXPECT_EQ(harness::read_trace(f.path + "/t.jsonl").size(), 40u) << cut;
+  }
+}
+
 TEST(Signals, AHeadlessRunStopsAfterAWholeLineWithItsUsualStatus) {
   const std::string script = "seed 3\nat 0 key space\nat 0 key 1\nat 5 key left\n";
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
@@ -487,8 +525,10 @@ TEST(Signals, AHeadlessRunStopsAfterAWholeLineWithItsUsualStatus) {
     ASSERT_TRUE(run.running());
     kill(run.pid, signal);
     EXPECT_EQ(run.finish(), 128 + signal);
+    // A stop signal ends the run after a whole line; a kill may cut the line
+    // that it was writing.
     std::string lines = slurp(trace);
-    harness::expect_whole_lines(lines, strsignal(signal));
+    harness::expect_whole_lines(lines, strsignal(signal), signal == SIGKILL);
     long frames = std::count(lines.begin(), lines.end(), '\n');
     std::string recorded = slurp(record);
     if (signal == SIGKILL) {

@@ -27,8 +27,9 @@ for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16; do
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the section is not games"
 
-# Errors fail; warnings and notes are shown.
-lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian finds errors"
+# Errors fail; warnings and notes are shown. Its temporary files go in the
+# test's folder, which goes: lintian leaves some behind.
+TMPDIR="$work" lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian finds errors"
 
 root="$work/root"
 dpkg -x "$deb" "$root"

@@ -4,11 +4,16 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -58,6 +63,24 @@ struct x_server {
       kill(server->pid, SIGCONT);
       kill(server->pid, SIGTERM);
       server->finish();
+    }
+    // A server that a test killed left its socket (and its lock, naming its
+    // process): they go, unless another server has taken the display since.
+    if (server && !display.empty() && !server->running()) {
+      std::string number = display.substr(1), socket_file = "/tmp/.X11-unix/X" + number;
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_file.c_str());
+      int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      bool stale = probe >= 0 &&
+                   ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                   errno == ECONNREFUSED;
+      if (probe >= 0) ::close(probe);
+      if (stale) std::remove(socket_file.c_str());
+      std::string lock = "/tmp/.X" + number + "-lock";
+      std::ifstream held(lock);
+      long holder = 0;
+      if (held >> holder && holder == server->pid) std::remove(lock.c_str());
     }
   }
 };

@@ -89,6 +89,19 @@ bool write_into(const std::string& path, std::string_view bytes, std::string& wh
   return ok;
 }
 
+// Takes the room for the first `size` bytes of a file; 0, or the error.
+int take_room(int fd, off_t size) {
+#ifdef __linux__
+  // The system's own call only: the C library's stand-in for a file system
+  // without it would read the file, which is open for writing alone.
+  // The file grows to the size at once, so that the largest file allowed
+  // is asked about too.
+  return ::fallocate(fd, 0, 0, size) == 0 ? 0 : errno;
+#else
+  return ::posix_fallocate(fd, 0, size);
+#endif
+}
+
 // Writes over a file of more than one name where it is, so that every name
 // keeps showing it. The room is taken first, so that a full disk or the
 // largest file allowed fails before a byte of the old text changes.
@@ -99,9 +112,9 @@ bool write_in_place(const std::string& path, std::string_view bytes, std::string
     return false;
   }
   auto size = static_cast<off_t>(bytes.size());
-  int room = size > 0 ? ::posix_fallocate(fd, 0, size) : 0;
-  bool ok = room == 0 || room == EOPNOTSUPP || room == EINVAL;
-  int error = room;
+  int error = size > 0 ? take_room(fd, size) : 0;
+  // A file system that cannot say beforehand is written all the same.
+  bool ok = error == 0 || error == EOPNOTSUPP || error == ENOSYS;
   for (off_t at = 0; ok && at < size;) {
     auto n = ::pwrite(fd, bytes.data() + at, bytes.size() - static_cast<std::size_t>(at), at);
     if (n < 0 && errno == EINTR) continue;

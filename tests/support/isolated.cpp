@@ -3,6 +3,7 @@
 // person who runs the tests or of another test, and none writes theirs. The
 // folder (where harness::temp_file() makes its files too) goes when the
 // process ends, so that the tests leave nothing in the temporary folder.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>

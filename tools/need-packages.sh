@@ -51,6 +51,9 @@ clang_runtime_package() {
 
 # What building the game takes.
 build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libchafa-dev libx11-dev)
+# What ./play takes besides, to show its window: libdecor's plugin, which
+# draws the window's title bar under Wayland (libdecor only recommends it).
+play_packages=(libdecor-0-plugin-1-cairo)
 # What making the Debian package takes (./play --deb: cpack finds the package's
 # dependencies with dpkg-shlibdeps, on the files that `file` says are
 # programs), and what checking the install tree and the package takes (./test).

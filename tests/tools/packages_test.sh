@@ -9,7 +9,9 @@
 # configures them (the compiler, make, pkg-config and its modules, the
 # libraries, the CMake packages, Emscripten's tools), and the programs that
 # the form's scripts and tests call. A file is held when a package that owns
-# it is among those the line names or, at any depth, their dependencies.
+# it is among those the line names or, at any depth, their dependencies. And
+# every form that builds a host asks for the Debian packages that the host's
+# own CMakeLists.txt names.
 #   packages_test.sh SOURCE-FOLDER
 set -euo pipefail
 source=$1
@@ -36,8 +38,10 @@ esac
 EOF
 chmod +x "$work/bin/dpkg-query" "$work/bin/id"
 
-# The packages that the line of a form names, in $line ("" when it has none).
+# The packages that the line of a form names, in $line ("" when it has none)
+# and in lines[NAME].
 line=""
+declare -A lines=()
 asked() { # name, command...
   local name=$1 out="$work/said" status=0
   line=""
@@ -51,13 +55,14 @@ asked() { # name, command...
     fail "$name: built something before it asked for the packages: $(ls "$work/src/build")"
     rm -rf "$work/src/build"
   fi
-  local lines
-  lines=$(grep -c "apt-get install" "$out" || true)
-  if [ "$lines" -ne 1 ]; then
-    fail "$name: $lines lines that install packages, not one: $(cat "$out")"
+  local count
+  count=$(grep -c "apt-get install" "$out" || true)
+  if [ "$count" -ne 1 ]; then
+    fail "$name: $count lines that install packages, not one: $(cat "$out")"
     return
   fi
   line=$(sed -n "s/.*apt-get install --no-install-recommends \([^']*\)'.*/\1/p" "$out")
+  lines[$name]=$line
 }
 
 # The package that owns FILE (following links where the name itself is not
@@ -82,7 +87,7 @@ found_by_cmake() { # build folder
     sed -n -E 's/^(CMAKE_C_COMPILER|CMAKE_CXX_COMPILER|CMAKE_MAKE_PROGRAM):[A-Z]+=//p' "$cache"
     sed -n -E '/^CMAKE_/d; s/^[A-Za-z0-9_]+:FILEPATH=//p' "$cache"
     sed -n -E 's/^[A-Za-z0-9_]+_MODULE_NAME:INTERNAL=//p' "$cache" |
-      while read -r value; do pkg-config --path "$value"; done
+      while read -r value; do [ -z "$value" ] || pkg-config --path "$value"; done
     sed -n -E 's/^[A-Za-z0-9_]+_DIR:PATH=//p' "$cache" | while read -r value; do
       ls "$value"/*[Cc]onfig.cmake 2>/dev/null | head -n 1 || true
     done
@@ -152,6 +157,31 @@ holds "./test" "$line" $(found_by_cmake "$work/tests") $(found_by_cmake "$work/c
   "${test_runs[@]}"
 asked "bench/web_bench.sh" "$work/src/bench/web_bench.sh"
 holds "bench/web_bench.sh" "$line" $native $web "${web_runs[@]}" $(programs chromium npm)
+
+# Each host's own CMakeLists.txt names the Debian packages that building it
+# takes (DEBIAN) and that its tests take besides (TEST_DEBIAN), each list on
+# a line of its own: every form that builds the host asks for the first, and
+# ./test for both. The web build's native tool builds the native hosts too.
+for name in $(sed -n 's/^gridfall_host(\([a-z0-9_]*\))$/\1/p' "$source/CMakeLists.txt"); do
+  file="$source/platform/hosts/$name/CMakeLists.txt"
+  [ -f "$file" ] || { fail "no $file"; continue; }
+  builds=$(sed -n 's/^ *BUILDS \([^)]*\).*/\1/p' "$file")
+  [ -n "$builds" ] || fail "$file names no BUILDS"
+  forms=("./test")
+  [[ " $builds " == *" native "* ]] &&
+    forms+=("./play" "./play --deb" "./play --web" "bench/web_bench.sh")
+  [[ " $builds " == *" web "* ]] && forms+=("./play --web" "bench/web_bench.sh")
+  for package in $(sed -n 's/^ *DEBIAN \([^)]*\).*/\1/p' "$file"); do
+    for form in "${forms[@]}"; do
+      [[ " ${lines[$form]:-} " == *" $package "* ]] ||
+        fail "$form does not ask for $package, which the host $name takes ($file)"
+    done
+  done
+  for package in $(sed -n 's/^ *TEST_DEBIAN \([^)]*\).*/\1/p' "$file"); do
+    [[ " ${lines[./test]:-} " == *" $package "* ]] ||
+      fail "./test does not ask for $package, which the host $name's tests take ($file)"
+  done
+done
 
 # Where the user may use sudo, the line is for sudo; else for su.
 grep -q "^  su -l -c 'apt-get update && apt-get install" "$work/said" ||

@@ -154,7 +154,7 @@ asked "./play --web" "$work/src/play" --web
 holds "./play --web" "$line" $native $web "${web_runs[@]}"
 asked "./test" "$work/src/test"
 holds "./test" "$line" $(found_by_cmake "$work/tests") $(found_by_cmake "$work/clang") $web \
-  "${test_runs[@]}"
+  "${play_runs[@]}" "${test_runs[@]}"
 asked "bench/web_bench.sh" "$work/src/bench/web_bench.sh"
 holds "bench/web_bench.sh" "$line" $native $web "${web_runs[@]}" $(programs chromium npm)
 

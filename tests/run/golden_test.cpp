@@ -132,14 +132,17 @@ TEST(Golden, RandomRunsGiveTheirPinnedTracesAndPictures) {
     EXPECT_EQ(hex(got.picture), hex(p.picture)) << "seed " << p.seed << ": the last picture";
   }
   if (repinning) {
-    std::string file = GRIDFALL_SOURCE "/tests/run/golden_test.cpp", why;
-    ASSERT_TRUE(repin(file, taken, why)) << why;
     std::size_t changed = 0;
     for (const auto& p : pins) {
       const pin& got = taken[p.seed];
       changed += got.frames != p.frames || got.trace != p.trace || got.picture != p.picture;
     }
-    std::printf("Golden: %zu of %zu pins changed, written in %s\n", changed, std::size(pins),
-                file.c_str());
+    // The file is left as it is when no pin changed, so that nothing is built again.
+    std::string file = GRIDFALL_SOURCE "/tests/run/golden_test.cpp", why;
+    if (changed > 0) {
+      ASSERT_TRUE(repin(file, taken, why)) << why;
+    }
+    std::printf("Golden: %zu of %zu pins changed%s%s\n", changed, std::size(pins),
+                changed > 0 ? ", written in " : "", changed > 0 ? file.c_str() : "");
   }
 }

@@ -1,6 +1,7 @@
 // An X server of a test's own (Xvfb, on a display number that it finds free
-// itself, keeping its screen in a file in the test's folder), and the check
-// that the programs a test needs are there.
+// itself or on the one it is given, keeping its screen in a file in the test's
+// folder), and the check that the programs a test needs are there. The
+// benches start theirs here too.
 #pragma once
 
 #include <poll.h>
@@ -36,12 +37,17 @@ struct x_server {
   std::string display, screen_file;
   std::unique_ptr<harness::child> server;
 
-  explicit x_server(const std::string& folder, const std::string& size = "1280x1024") {
+  // `wanted` (":N") is the display to take; an empty one, a free one. A
+  // display that is taken leaves `display` empty.
+  explicit x_server(const std::string& folder, const std::string& size = "1280x1024",
+                    const std::string& wanted = "") {
     int fds[2];
     if (pipe(fds) != 0) return;
-    server = std::make_unique<harness::child>(std::vector<std::string>{
-        "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen",
-        "0", size + "x24", "-fbdir", folder});
+    std::vector<std::string> words = {
+        "Xvfb",    "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp",
+        "-screen", "0",          size + "x24",           "-fbdir",   folder};
+    if (!wanted.empty()) words.insert(words.begin() + 1, wanted);
+    server = std::make_unique<harness::child>(words);
     close(fds[1]);
     std::string number;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -539,6 +539,65 @@ TEST_F(WindowOnX, UnderAWindowManagerFiftyStartsAndClosesLeaveTheWindowWhereItWa
   }
 }
 
+// A window closed while maximised is remembered so, with the size and place
+// that it had before: the next one opens maximised and goes back to them when
+// the player un-maximises it (a double click on the title bar, each time).
+TEST_F(WindowOnX, UnderAWindowManagerAMaximisedWindowComesBackMaximisedAndGoesBackToItsSize) {
+  if (!start_window_manager()) GTEST_SKIP() << "needs openbox and xprop";
+  std::string settings = folder_ + "/config/gridfall/gridfall.conf";
+  std::filesystem::create_directories(folder_ + "/config/gridfall");
+  std::ofstream(settings) << "window-size = 700x500\nwindow-position = 100,100\n";
+  auto maximised = [&](const std::string& id) {
+    return x_tool({"xprop", "-id", id, "_NET_WM_STATE"}).find("_NET_WM_STATE_MAXIMIZED_HORZ") !=
+           std::string::npos;
+  };
+  auto double_click_title = [&](const std::string& id) {
+    geometry where = geometry_of(id);
+    auto frame = frame_of(id);
+    ASSERT_EQ(frame.size(), 4u);
+    xdotool({"mousemove", std::to_string(where.x + where.width / 2),
+             std::to_string(where.y - frame[2] / 2), "click", "--repeat", "2", "--delay", "80",
+             "1"});
+  };
+  // Maximised, and closed so; then opened maximised, un-maximised and closed.
+  for (bool opens_maximised : {false, true}) {
+    auto game = start({}, {}, true);
+    ASSERT_TRUE(game->running()) << window_test::slurp(err_);
+    geometry where;
+    std::string id = find_window(where);
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(maximised(id), opens_maximised);
+    if (opens_maximised) {
+      EXPECT_EQ(where.width, 1280) << "the window manager's maximised size";
+    } else {
+      EXPECT_EQ(where.width, 700);
+      EXPECT_EQ(where.height, 500);
+    }
+    double_click_title(id);
+    EXPECT_TRUE(window_test::eventually([&] { return maximised(id) != opens_maximised; },
+                                        std::chrono::seconds(20)));
+    if (opens_maximised) {
+      EXPECT_TRUE(window_test::eventually(
+          [&] {
+            where = geometry_of(id);
+            return where.width == 700 && where.height == 500;
+          },
+          std::chrono::seconds(20)))
+          << where.width << "x" << where.height;
+      auto frame = frame_of(id);
+      ASSERT_EQ(frame.size(), 4u);
+      EXPECT_EQ(where.x - frame[0], 100);
+      EXPECT_EQ(where.y - frame[2], 100);
+    }
+    xdotool({"windowfocus", "--sync", id, "key", "alt+F4"});
+    ASSERT_EQ(game->finish(std::chrono::seconds(20)), 0) << window_test::slurp(err_);
+    // Written only when it holds.
+    EXPECT_EQ(saved_setting(settings, "maximised"), opens_maximised ? "" : "yes");
+    EXPECT_EQ(saved_setting(settings, "window-size"), "700x500");
+    EXPECT_EQ(saved_setting(settings, "window-position"), "100,100");
+  }
+}
+
 // No window opens, nor is saved, larger than the room that the screen leaves
 // once the window manager's frame is around it, and every window opens
 // wholly on the screen: a --scale too large opens the largest window that

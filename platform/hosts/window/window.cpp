@@ -26,6 +26,7 @@
 #include "platform/hosts/window/controllers.h"
 #include "platform/hosts/window/desktop.h"
 #include "platform/hosts/window/display.h"
+#include "platform/hosts/window/icon.h"
 #include "platform/hosts/window/keys.h"
 #include "platform/hosts/window/pictures.h"
 #include "platform/hosts/window/placement.h"
@@ -686,6 +687,11 @@ std::unique_ptr<host> open_window(const options& run, window_options& chosen, st
   // Another program may destroy the window: X says so in an event of its own.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_SetWindowMinimumSize(window, logical_width, logical_height);
+  // The ship, for the taskbar and the title bar (on X, _NET_WM_ICON).
+  if (SDL_Surface* icon = window_icon()) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
   auto shown = make_display(window, scaling_of(chosen), why);
   if (!shown) {
     SDL_DestroyWindow(window);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/hosts/shared/fit.h"
+#include "platform/hosts/window/icon.h"
 #include "tests/hosts/window/support.h"
 #include "tests/hosts/window/x_server.h"
 #include "tests/support/harness.h"
@@ -734,6 +735,47 @@ TEST_F(WindowOnX, UnderAWindowManagerF12SavesUnderThePicturesFolderAndNamesIt) {
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(title, "WM_NAME(STRING) = \"Gridfall: saved " + saved[0] + "\"\n");
   EXPECT_TRUE(window_test::read_png(saved[0]).has_value());
+  kill(game->pid, SIGTERM);
+  EXPECT_EQ(game->finish(), 128 + SIGTERM);
+}
+
+// The window's icon, which taskbars show, is the ship that the build draws:
+// _NET_WM_ICON holds it, pixel for pixel as the PNG that the program keeps,
+// the ship's white on the black sky and the corners cut round.
+TEST_F(WindowOnX, TheWindowHasTheShipAsItsIcon) {
+  auto game = start({}, {});
+  ASSERT_TRUE(game->running()) << window_test::slurp(err_);
+  geometry where;
+  std::string id = find_window(where);
+  ASSERT_FALSE(id.empty());
+  std::string said = x_tool({"xprop", "-id", id, "-notype", "32c", "_NET_WM_ICON"});
+  std::vector<std::uint32_t> words;
+  std::stringstream numbers(said.substr(said.find('=') + 1));
+  for (std::string n; std::getline(numbers, n, ',');)
+    words.push_back(static_cast<std::uint32_t>(std::stoul(n)));
+  ASSERT_GE(words.size(), 2u) << said;
+  EXPECT_EQ(words[0], 64u);
+  EXPECT_EQ(words[1], 64u);
+  ASSERT_EQ(words.size(), 2u + words[0] * words[1]);
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&png, platform::window_icon_png,
+                                               platform::window_icon_png_size));
+  png.format = PNG_FORMAT_ARGB;
+  std::vector<std::uint8_t> argb(PNG_IMAGE_SIZE(png));
+  ASSERT_TRUE(png_image_finish_read(&png, nullptr, argb.data(), 0, nullptr));
+  ASSERT_EQ(argb.size(), 4 * (words.size() - 2));
+  std::size_t differ = 0, white = 0;
+  for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+    const std::uint8_t* p = &argb[4 * i];
+    auto pixel = static_cast<std::uint32_t>(p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]);
+    differ += words[2 + i] != pixel;
+    white += pixel == 0xFFFFFFFF;
+  }
+  EXPECT_EQ(differ, 0u);
+  EXPECT_GT(white, 64u) << "the ship's white";
+  EXPECT_EQ(words[2], 0u) << "a corner cut round";
+  EXPECT_EQ(words[2 + 64 * 32 + 32] >> 24, 0xFFu) << "the sky is opaque";
   kill(game->pid, SIGTERM);
   EXPECT_EQ(game->finish(), 128 + SIGTERM);
 }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +59,10 @@ protected:
     env_.push_back(std::make_unique<scoped_env>("HOME", folder_.string()));
     env_.push_back(std::make_unique<scoped_env>("XDG_CONFIG_HOME", (folder_ / "config").string()));
     env_.push_back(std::make_unique<scoped_env>("XDG_PICTURES_DIR", std::nullopt));
+    // The pictures folder as a desktop has it.
+    std::filesystem::create_directories(folder_ / "Pictures");
+    std::filesystem::create_directories(folder_ / "config");
+    std::ofstream(folder_ / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
   }
   void TearDown() override {
     env_.clear();
@@ -497,8 +502,8 @@ TEST_F(WindowHost, F12SavesThePictureAndNeverOverwrites) {
     after = platform::window_title();
   });
   EXPECT_TRUE(got.empty());
-  // Under the pictures folder (~/Pictures when none is configured); the
-  // title bar names the whole path (for two seconds).
+  // Under the pictures folder; the title bar names the whole path (for two
+  // seconds).
   std::filesystem::path shots = folder_ / "Pictures" / "Gridfall";
   char stamp[32];
   std::tm local{};

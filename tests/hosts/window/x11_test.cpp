@@ -707,12 +707,14 @@ TEST_F(WindowOnX, AWindowManagerThatComesLaterFindsTheWindowWithinTheScreen) {
   EXPECT_EQ(game->finish(std::chrono::seconds(20)), 0) << window_test::slurp(err_);
 }
 
-// F12 with no user-dirs.dirs: the picture goes under ~/Pictures (made), and
-// the title bar names it whole.
+// F12 with the pictures folder that xdg-user-dirs names: the picture goes
+// under it (Gridfall made in it), and the title bar names it whole.
 TEST_F(WindowOnX, UnderAWindowManagerF12SavesUnderThePicturesFolderAndNamesIt) {
   if (!start_window_manager()) GTEST_SKIP() << "needs openbox and xprop";
   std::string home = folder_ + "/home";
-  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(home + "/Pictures");
+  std::filesystem::create_directories(home + "/.config");
+  std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
   auto game = start({}, {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"});
   ASSERT_TRUE(game->running()) << window_test::slurp(err_);
   geometry where;

@@ -172,6 +172,28 @@ TEST(Probe, AWaylandCompositorIsAskedForItsSeatWithinTheLimit) {
   EXPECT_EQ(platform::wayland_answers(300ms, seat), platform::display_answer::unreachable);
 }
 
+// The compositor that shows the fault: Weston with its headless backend, which
+// has no input seat.
+TEST(Probe, AHeadlessWestonIsFoundToHaveNoSeat) {
+  if (!window_test::on_path("weston")) GTEST_SKIP() << "needs weston";
+  std::string runtime = fresh_folder("weston-runtime");
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  window_test::child weston(
+      {"weston", "--backend=headless-backend.so", "--socket=wayland-test", "--idle-time=0"},
+      {"XDG_RUNTIME_DIR=" + runtime}, {"WAYLAND_DISPLAY", "DISPLAY"});
+  ASSERT_TRUE(window_test::eventually(
+      [&] { return std::filesystem::exists(runtime + "/wayland-test") || !weston.running(); },
+      std::chrono::seconds(20)));
+  ASSERT_TRUE(weston.running()) << "weston did not start";
+  scoped_env runtime_env("XDG_RUNTIME_DIR", runtime);
+  scoped_env named("WAYLAND_DISPLAY", "wayland-test");
+  bool seat = true;
+  EXPECT_EQ(platform::wayland_answers(5s, seat), platform::display_answer::answers);
+  EXPECT_FALSE(seat);
+  kill(weston.pid, SIGTERM);
+  EXPECT_TRUE(weston.finish(std::chrono::seconds(20)).has_value());
+}
+
 TEST(Probe, AnXServerThatTakesTheConnectionButNeverAnswersIsSilent) {
   std::string folder = fresh_folder("x-probe");
   // A socket named as a DISPLAY that is a path: nothing reads from it.

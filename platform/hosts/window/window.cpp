@@ -662,6 +662,7 @@ std::unique_ptr<host> open_window(const options& run, window_options& chosen, st
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   auto fail = [&](const std::string& what) {
     why = "cannot open a window: " + what;
+    x11_unwatch();
     SDL_Quit();
     return nullptr;
   };
@@ -678,12 +679,14 @@ std::unique_ptr<host> open_window(const options& run, window_options& chosen, st
   SDL_Window* window = SDL_CreateWindow(title, place.x, place.y, place.w, place.h,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window) return fail(std::string("no window: ") + SDL_GetError());
+  // Watched from here on: a server that stops answering while the window
+  // opens lets a stop signal end the run, as in play.
+  x11_watch(window);
   std::string note;
   SDL_Rect framed = window_place(chosen, x11_frame(window), note);
   if (!note.empty()) std::fprintf(stderr, "gridfall: %s\n", note.c_str());
   if (framed.w != place.w || framed.h != place.h) SDL_SetWindowSize(window, framed.w, framed.h);
   if (framed.x != place.x || framed.y != place.y) SDL_SetWindowPosition(window, framed.x, framed.y);
-  x11_watch(window);
   // Another program may destroy the window: X says so in an event of its own.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_SetWindowMinimumSize(window, logical_width, logical_height);

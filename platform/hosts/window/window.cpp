@@ -38,6 +38,7 @@
 #include "platform/pc/video.h"
 #include "platform/run/png.h"
 #include "platform/run/quote.h"
+#include "platform/run/run.h"
 #include "platform/run/signals.h"
 #include "platform/run/whole_file.h"
 
@@ -586,10 +587,9 @@ bool choose_video_driver(std::string& why) {
     } else if (is(driver, "wayland") && sdl_needs_a_seat()) {
       answer = wayland_answers(display_answer_limit, seat);
     }
-    if (answer == display_answer::stopped) {
-      why = "stopped while waiting for the display to answer";
-      return false;
-    }
+    // A stop signal while waiting ends the run as it would have ended it
+    // in play; nothing has been opened or written yet.
+    if (answer == display_answer::stopped) end_run_now(128 + stop_signal());
     bool x11 = is(driver, "x11");
     if (answer == display_answer::silent) {
       passed.push_back((x11 ? "the X server at " + named_as("DISPLAY")

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,6 +275,21 @@ TEST(Probe, UnderACompositorWithNoSeatTheWindowOpensOnX11OrTheRunSaysWhy) {
   }
 }
 
+// Whether the program waits in poll(), as it waits for the display's first
+// answer. Where the system's calls are not known, it cannot be told, and any
+// moment will do.
+bool polling(pid_t pid) {
+#if defined(__x86_64__)
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string number;
+  in >> number;
+  return number == "7";
+#else
+  (void)pid;
+  return true;
+#endif
+}
+
 // A stopped X server at the start: the run waits for its first answer no
 // longer than the limit, then ends with status 1 and one line.
 TEST(Probe, AStoppedXServerAtTheStartEndsTheRunWithOneLine) {
@@ -289,6 +305,17 @@ TEST(Probe, AStoppedXServerAtTheStartEndsTheRunWithOneLine) {
   EXPECT_EQ(game.finish(std::chrono::seconds(30)), 1) << "the run waited on the stopped server";
   EXPECT_EQ(window_test::slurp(err), "gridfall: cannot open a window: the X server at DISPLAY=" +
                                          x.display + " did not answer within 5 seconds\n");
+  // Ctrl+C in that wait ends the run at once, as a signal does: with its
+  // status, not the wait's.
+  window_test::child stopped({GRIDFALL_EXE, "--host", "window", "--no-config"},
+                             {"DISPLAY=" + x.display, window_test::no_leak_check()},
+                             {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"},
+                             "/dev/null", err, folder);
+  EXPECT_TRUE(
+      window_test::eventually([&] { return polling(stopped.pid); }, std::chrono::seconds(10)));
+  kill(stopped.pid, SIGINT);
+  EXPECT_EQ(stopped.finish(std::chrono::seconds(30)), 128 + SIGINT);
+  EXPECT_EQ(window_test::slurp(err), "");
   kill(x.server->pid, SIGCONT);
 }
 

@@ -429,7 +429,7 @@ TEST(Settings, AUserDirsFileThatIsNotAFileIsPassedOverWithALine) {
     int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) ::close(writer);
   }
-  EXPECT_EQ(found.get(), config / "Pictures" / "Gridfall") << "the default, as without the file";
+  EXPECT_EQ(found.get(), config) << "the home folder, as without the file";
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(ended) << "the pictures folder waited on the pipe";
   EXPECT_EQ(said, "gridfall: '" + file.string() + "' is a named pipe, not a file: passed over\n");

@@ -6,6 +6,7 @@
 #     SOURCES file.cpp ...       its sources, in its folder
 #     PKG_CONFIG module ...      the pkg-config modules that it links
 #     WINDOWS_LINK target ...    what it links in the Windows build instead
+#     WINDOWS_WITHOUT file.cpp   sources that the Windows build leaves out
 #     DEBIAN package ...         the Debian packages that building it takes
 #     TEST_DEBIAN package ...)   and those that its tests take besides
 #
@@ -38,12 +39,15 @@ endfunction()
 
 function(gridfall_host_library name)
   cmake_parse_arguments(PARSE_ARGV 1 host "" ""
-    "BUILDS;SOURCES;PKG_CONFIG;WINDOWS_LINK;DEBIAN;TEST_DEBIAN")
+    "BUILDS;SOURCES;PKG_CONFIG;WINDOWS_LINK;WINDOWS_WITHOUT;DEBIAN;TEST_DEBIAN")
   if(NOT GRIDFALL_BUILD IN_LIST host_BUILDS)
     return()
   endif()
   set(target gridfall_host_${name})
   if(GRIDFALL_BUILD STREQUAL windows)
+    if(host_WINDOWS_WITHOUT)
+      list(REMOVE_ITEM host_SOURCES ${host_WINDOWS_WITHOUT})
+    endif()
     gridfall_windows_sources(host_SOURCES)
   endif()
   add_library(${target} STATIC ${host_SOURCES})

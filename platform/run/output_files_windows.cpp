@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include "platform/run/outputs.h"
 #include "platform/run/quote.h"
 #include "platform/windows/text.h"
 
@@ -32,13 +31,6 @@ void tell(output& out, const std::string& why) {
 
 bool on_disk(int fd) {
   return ::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) == FILE_TYPE_DISK;
-}
-
-// The folder of a path.
-std::string folder_of(const std::string& path) {
-  auto slash = path.find_last_of("/\\");
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
 } // namespace
@@ -106,31 +98,6 @@ bool empty_one(output& out, std::string& why) {
   if (::_chsize_s(out.fd, 0) == 0) return true;
   why = cannot_write(out.name, std::strerror(errno));
   return false;
-}
-
-bool shot_can_be_written(const std::string& file, std::string& why) {
-  auto refuse = [&](const std::string& reason) {
-    why = "cannot write the shot " + quoted_file(file) + ": " + reason;
-    return false;
-  };
-  DWORD attributes = ::GetFileAttributesW(wide(file).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return refuse("is a folder");
-    if (attributes & FILE_ATTRIBUTE_READONLY) return refuse("the file is read-only");
-  } else if (DWORD error = ::GetLastError();
-             error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-    // A device (NUL) is written into as it is.
-    HANDLE there = ::CreateFileW(wide(file).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, 0, nullptr);
-    if (there == INVALID_HANDLE_VALUE) return refuse(windows_error_text(error));
-    ::CloseHandle(there);
-    return true;
-  }
-  // A picture is written whole beside the file, then put in its place.
-  DWORD folder = ::GetFileAttributesW(wide(folder_of(file)).c_str());
-  if (folder == INVALID_FILE_ATTRIBUTES) return refuse(windows_error_text(::GetLastError()));
-  if (!(folder & FILE_ATTRIBUTE_DIRECTORY)) return refuse("the folder it goes in is a file");
-  return true;
 }
 
 } // namespace platform

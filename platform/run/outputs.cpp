@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "platform/run/output_files.h"
+#include "platform/run/quote.h"
 #include "platform/run/script.h"
+#include "platform/run/whole_file.h"
 
 namespace platform {
 
@@ -13,6 +15,14 @@ namespace {
 output trace_file, record_file;
 
 } // namespace
+
+bool shot_can_be_written(const std::string& file, std::string& why) {
+  // The same questions that the shot's writer asks when its moment comes.
+  std::string reason;
+  if (can_replace_file(file, reason)) return true;
+  why = "cannot write the shot " + quoted_file(file) + ": " + reason;
+  return false;
+}
 
 bool open_outputs(const std::optional<std::string>& trace, const std::optional<std::string>& record,
                   const std::vector<std::string>& shots, std::string& why) {

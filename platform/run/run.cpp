@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 #include "platform/pc/dos.h"
 #include "platform/pc/hooks.h"
@@ -13,11 +15,11 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/stop.h"
 #include "platform/pc/video.h"
+#include "platform/run/file_roles.h"
 #include "platform/run/options.h"
 #include "platform/run/outputs.h"
 #include "platform/run/png.h"
 #include "platform/run/quote.h"
-#include "platform/run/same_file.h"
 #include "platform/run/script.h"
 #include "platform/run/settings.h"
 #include "platform/run/signals.h"
@@ -186,27 +188,6 @@ void end_outputs_at_exit() {
   s.running = false;
   install_hooks({});
   end_outputs();
-}
-
-// Refuses two roles for one file: a script written over as it is read, or
-// two outputs that lose each other's lines.
-bool files_apart(const options& opts, std::string& error) {
-  std::vector<std::pair<std::string, std::string>> roles;
-  if (opts.replay) roles.push_back({"--replay " + quoted_file(*opts.replay), *opts.replay});
-  if (opts.trace) roles.push_back({"--trace " + quoted_file(*opts.trace), *opts.trace});
-  if (opts.record) roles.push_back({"--record " + quoted_file(*opts.record), *opts.record});
-  for (const auto& shot : opts.shots) {
-    std::string when = (shot.at_wait ? "wait:" : "frame:") + std::to_string(shot.number);
-    roles.push_back({"--shot " + when + "=" + quoted_file(shot.file), shot.file});
-  }
-  for (std::size_t i = 0; i < roles.size(); ++i) {
-    for (std::size_t j = i + 1; j < roles.size(); ++j) {
-      if (!same_file(roles[i].second, roles[j].second)) continue;
-      error = roles[i].first + " and " + roles[j].first + " name the same file";
-      return false;
-    }
-  }
-  return true;
 }
 
 // Says which shots never came; false when one did not.

@@ -39,6 +39,8 @@ std::optional<key_script> parse_script(std::string_view text, const std::string&
   key_script script;
   bool seeded = false;
   int line_number = 0;
+  // The byte-order mark that some editors put at the start of UTF-8 text.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   auto fail = [&](const std::string& what) {
     error = shown_file(name) + ":" + std::to_string(line_number) + ": " + what;
     return std::nullopt;

@@ -1,6 +1,7 @@
 // Reading a key script's file, on POSIX systems (script_file_windows.cpp on
 // Windows).
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,6 +53,16 @@ std::optional<key_script> load_script(const std::string& file, std::string& erro
     }
   }
   ::close(fd);
+  // A line is whole with its end: what follows the last one is what a run
+  // killed while it wrote a line leaves of it (a recording cut short), which
+  // could read as a line of another frame or key.
+  if (!text.empty() && text.back() != '\n') {
+    std::fprintf(stderr,
+                 "gridfall: %s:%zu: the last line has no line end, as a run killed while "
+                 "writing it leaves: passed over\n",
+                 shown_file(file).c_str(), lines);
+    text.resize(line_start);
+  }
   return parse_script(text, file, error);
 }
 

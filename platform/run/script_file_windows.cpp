@@ -2,6 +2,8 @@
 // whoever else has it open (a recording that another run is writing).
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform/run/quote.h"
 #include "platform/run/script.h"
 #include "platform/windows/text.h"
@@ -53,6 +55,16 @@ std::optional<key_script> load_script(const std::string& file, std::string& erro
     }
   }
   ::CloseHandle(handle);
+  // A line is whole with its end: what follows the last one is what a run
+  // killed while it wrote a line leaves of it (a recording cut short), which
+  // could read as a line of another frame or key.
+  if (!text.empty() && text.back() != '\n') {
+    std::fprintf(stderr,
+                 "gridfall: %s:%zu: the last line has no line end, as a run killed while "
+                 "writing it leaves: passed over\n",
+                 shown_file(file).c_str(), lines);
+    text.resize(line_start);
+  }
   return parse_script(text, file, error);
 }
 

@@ -259,22 +259,45 @@ new_file write_whole(const std::string& path, std::string_view bytes, bool never
 
 } // namespace
 
-bool replace_file(const std::string& file, std::string_view bytes, std::string& why) {
-  std::wstring path = wide(file);
-  DWORD attributes = ::GetFileAttributesW(path.c_str());
+namespace {
+
+// What replace_file finds at a name before it writes.
+struct target {
+  std::wstring path;
+  bool there = false;
+  bool device = false; // NUL, CON: written into as it is
+  DWORD links = 1;     // the names of the file there
+};
+
+// Asks what replace_file asks before it writes anything: false with the
+// reason in `why`, and in `folder` the folder's name when the fault is the
+// folder's.
+bool look_at(const std::string& file, target& t, std::string& why, std::string* folder) {
+  if (folder) folder->clear();
+  t.path = wide(file);
+  DWORD attributes = ::GetFileAttributesW(t.path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = ::GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) {
       // A device (NUL, CON) or a pipe has no attributes to give.
-      HANDLE there = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      HANDLE there = ::CreateFileW(t.path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                    OPEN_EXISTING, 0, nullptr);
       if (there != INVALID_HANDLE_VALUE) {
         DWORD type = ::GetFileType(there);
         ::CloseHandle(there);
-        if (type != FILE_TYPE_DISK) return write_into(path, bytes, why);
+        if (type == FILE_TYPE_CHAR) {
+          t.there = t.device = true;
+          return true;
+        }
+        if (type == FILE_TYPE_PIPE) {
+          why = "is a named pipe, not a file";
+          return false;
+        }
       }
-      why = reason(error);
-      return false;
+      if (error != ERROR_PATH_NOT_FOUND) {
+        why = reason(error);
+        return false;
+      }
     }
   } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     why = "is a folder";
@@ -282,7 +305,57 @@ bool replace_file(const std::string& file, std::string_view bytes, std::string& 
   } else if (attributes & FILE_ATTRIBUTE_READONLY) {
     why = "the file is read-only";
     return false;
+  } else {
+    t.there = true;
+    HANDLE there =
+        ::CreateFileW(t.path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION about{};
+    if (there != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(there, &about))
+      t.links = about.nNumberOfLinks;
+    if (there != INVALID_HANDLE_VALUE) ::CloseHandle(there);
   }
+  // The new file is made beside the old one, in its folder.
+  std::string in = split(file).folder;
+  DWORD folder_attributes = ::GetFileAttributesW(wide(in).c_str());
+  if (folder_attributes == INVALID_FILE_ATTRIBUTES ||
+      !(folder_attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    why = folder_attributes == INVALID_FILE_ATTRIBUTES ? reason(::GetLastError())
+                                                       : windows_error_text(ERROR_DIRECTORY);
+    if (folder) *folder = in;
+    return false;
+  }
+  return true;
+}
+
+// Writes over a file of more than one name where it is, so that every name
+// shows the new bytes: a crash during the write can leave a mix of the two.
+bool write_in_place(const std::wstring& path, std::string_view bytes, std::string& why) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_WRITE_THROUGH, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    why = reason(::GetLastError());
+    return false;
+  }
+  bool ok = write_all(file, bytes) && ::SetEndOfFile(file) && ::FlushFileBuffers(file);
+  if (!ok) why = reason(::GetLastError());
+  ::CloseHandle(file);
+  return ok;
+}
+
+} // namespace
+
+bool can_replace_file(const std::string& file, std::string& why, std::string* folder) {
+  target t;
+  return look_at(file, t, why, folder);
+}
+
+bool replace_file(const std::string& file, std::string_view bytes, std::string& why,
+                  std::string* folder) {
+  target t;
+  if (!look_at(file, t, why, folder)) return false;
+  if (t.device) return write_into(t.path, bytes, why);
+  if (t.there && t.links > 1) return write_in_place(t.path, bytes, why);
   return write_whole(file, bytes, false, why) == new_file::written;
 }
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/run/same_file.h"
+#include "platform/run/file_roles.h"
 #include "platform/run/whole_file.h"
 #include "platform/windows/text.h"
 #include "tests/support/harness.h"

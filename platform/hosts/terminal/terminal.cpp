@@ -4,14 +4,8 @@
 // buffer the moment they come. The display refreshes as a CRT does
 // (platform/hosts/shared/refresh.h), at most 60 times a second.
 //
-// The pictures are paced by the terminal's own answers: each ends with a
-// status request, which the terminal answers once it has read everything
-// before it, over however slow a link. A picture goes out only while what
-// the terminal has not answered for is under a quarter of a second old and
-// under what it reads in a quarter of a second (its speed measured from the
-// answers), and a picture is cut to that size; so a slow terminal or link
-// gets fewer pictures, never a backlog, and a key's effect is on its way
-// within that time.
+// The pictures are paced by the terminal's own answers (pacing.h): a slow
+// terminal or link gets fewer pictures, never a backlog.
 //
 // Input is read a byte at a time, and only while the game's buffer is empty
 // (or an answer is awaited): what is typed after the key that ends the game
@@ -28,13 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <limits>
 #include <optional>
 
 #include "platform/hosts/shared/paced.h"
 #include "platform/hosts/terminal/capabilities.h"
 #include "platform/hosts/terminal/keys.h"
 #include "platform/hosts/terminal/layout.h"
+#include "platform/hosts/terminal/pacing.h"
 #include "platform/hosts/terminal/painter.h"
 #include "platform/hosts/terminal/too_small.h"
 #include "platform/hosts/terminal/tty.h"
@@ -56,15 +50,6 @@ using namespace term;
 constexpr int interrupted = 128 + SIGINT;
 // A terminal that has gone away ends it as SIGHUP would.
 constexpr int hung_up = 128 + SIGHUP;
-// The most of the pictures that the terminal may have to read at any time,
-// as the time it takes to read them; how long the first answer may take;
-// how long an answer may take before it is taken for lost; and the most
-// that a picture may be before the terminal's speed is known.
-constexpr auto in_flight = std::chrono::milliseconds(250);
-constexpr auto first_answer_wait = std::chrono::seconds(2);
-constexpr auto lost_answer = std::chrono::seconds(10);
-constexpr std::size_t first_pictures = 8192;
-
 std::vector<std::string> environment() {
   std::vector<std::string> entries;
   for (char** e = environ; *e; ++e) entries.emplace_back(*e);
@@ -144,7 +129,7 @@ private:
   // typed before it), and while the terminal is too small, whose keys are
   // let go.
   bool wants_input() const {
-    if (closing_ || where_.too_small || !asked_.empty() || !input_.empty()) return true;
+    if (closing_ || where_.too_small || !pace_.asked.empty() || !input_.empty()) return true;
     return held_.empty() && !key_waiting();
   }
 
@@ -173,7 +158,7 @@ private:
       if (key.used == 0) break;
       at += key.used;
       if (key.answer) {
-        answered(clock::now());
+        answered(pace_, clock::now());
         continue;
       }
       if (closing_) continue;
@@ -214,16 +199,16 @@ private:
     // A new picture only when the terminal has taken the last one, and has
     // read enough of the ones before.
     if (where_.too_small || out_.size() > sent_ || refresh_.changed.none()) return;
-    if (now < next_picture_ || !may_paint(now)) return;
+    if (now < next_picture_ || !may_paint(pace_, now)) return;
     out_.clear();
     sent_ = 0;
-    refresh_.changed = painter_->paint(refresh_.shown, refresh_.changed, out_, picture_limit());
+    refresh_.changed =
+        painter_->paint(refresh_.shown, refresh_.changed, out_, picture_limit(pace_));
     if (out_.empty()) return;
     // The terminal answers the request once it has read the picture.
-    if (!silent_) {
+    if (!pace_.silent) {
       out_ += status_request;
-      asked_.push_back({out_.size(), now});
-      asked_bytes_ += out_.size();
+      asked(pace_, out_.size(), now);
     }
     // A picture that takes long to make holds the game up: the next one
     // waits three times as long, so that the game keeps its pace and the
@@ -233,70 +218,15 @@ private:
     flush();
   }
 
-  // Whether a picture may go now. It goes when the terminal has answered
-  // for all pictures before it; or, while it is reading them, when what it
-  // has not answered for was sent less than half a second ago and is less
-  // than it reads in half a second. A terminal that answers nothing within
-  // two seconds is sent pictures as fast as it takes them.
-  bool may_paint(clock::time_point now) {
-    if (asked_.empty()) return true;
-    auto waited = now - asked_.front().sent;
-    if (!answers_ && waited > first_answer_wait) {
-      silent_ = true;
-      forget_requests();
-      return true;
-    }
-    // An answer lost (the terminal was reset): asked again.
-    if (waited > lost_answer) forget_requests();
-    if (asked_.empty()) return true;
-    return rate_ > 0 && waited < in_flight &&
-           static_cast<double>(asked_bytes_) < rate_ * seconds(in_flight);
-  }
-
-  // The most that a picture may be: what the terminal reads in the time
-  // allowed in flight, less what it has not read yet; before it has
-  // answered once (its speed not known), a few kilobytes, the rest in the
-  // next pictures.
-  std::size_t picture_limit() const {
-    if (silent_) return std::numeric_limits<std::size_t>::max();
-    if (rate_ <= 0) return first_pictures;
-    double room = rate_ * seconds(in_flight) - static_cast<double>(asked_bytes_);
-    return static_cast<std::size_t>(std::max(room, 1024.0));
-  }
-
-  // The answer to the oldest request: how fast the terminal reads, from the
-  // time it took to read the picture since it had read the one before.
-  void answered(clock::time_point now) {
-    answers_ = true;
-    silent_ = false;
-    if (asked_.empty()) return; // a request forgotten
-    request done = asked_.front();
-    asked_.pop_front();
-    asked_bytes_ -= done.bytes;
-    double took = seconds(now - std::max(done.sent, last_answer_));
-    last_answer_ = now;
-    if (took <= 0) return;
-    double reads = static_cast<double>(done.bytes) / took;
-    rate_ = rate_ > 0 ? 0.7 * rate_ + 0.3 * reads : reads;
-  }
-
-  void forget_requests() {
-    asked_.clear();
-    asked_bytes_ = 0;
-  }
-
   // Reads the terminal until it has answered every request sent, or for
   // `longest`, so that no answer comes after the game has let it go; keys
   // typed meanwhile are let go.
   void await_answers(clock::duration longest) {
     // A request not written yet brings no answer.
-    if (!asked_.empty() && sent_ < out_.size()) {
-      asked_bytes_ -= asked_.back().bytes;
-      asked_.pop_back();
-    }
+    if (!pace_.asked.empty() && sent_ < out_.size()) request_unsent(pace_);
     closing_ = true;
     auto until = clock::now() + longest;
-    while (!asked_.empty() && clock::now() < until) {
+    while (!pace_.asked.empty() && clock::now() < until) {
       pollfd fds{STDIN_FILENO, POLLIN, 0};
       int timeout = static_cast<int>(
           std::chrono::ceil<std::chrono::milliseconds>(until - clock::now()).count());
@@ -308,7 +238,7 @@ private:
     }
     closing_ = false;
     input_.clear();
-    forget_requests();
+    forget_requests(pace_);
   }
 
   // Ctrl-Z or SIGTSTP: the terminal is given back while the program is
@@ -363,8 +293,6 @@ private:
     save_settings();
   }
 
-  static double seconds(clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
   capabilities caps_;
   bool open_ = true;
   // How the terminal shows the picture.
@@ -374,21 +302,8 @@ private:
   // What is being written to the terminal, and how much of it it has taken.
   std::string out_;
   std::size_t sent_ = 0;
-  // The status requests written after the pictures and not answered yet:
-  // each with the bytes from the request before, and when it was made.
-  struct request {
-    std::size_t bytes;
-    clock::time_point sent;
-  };
-  std::deque<request> asked_;
-  std::size_t asked_bytes_ = 0;
-  // Whether the terminal answers requests; silent: it answered none in time
-  // and is asked nothing more.
-  bool answers_ = false, silent_ = false;
-  // How fast it reads, in bytes a second (0: not known yet), and when it
-  // last answered.
-  double rate_ = 0;
-  clock::time_point last_answer_;
+  // The pacing by the terminal's answers.
+  answer_pacing pace_;
   // Bytes read that make no whole key yet, and when the last came; keys
   // read that wait for the game's buffer to empty.
   std::string input_;

@@ -97,7 +97,7 @@ private:
       if (!where_.too_small && (refresh_pending(refresh_) || refresh_.changed.any()))
         wake = std::min(wake, refresh_.next);
       if (until && !where_.too_small) wake = std::min(wake, *until);
-      if (!input_.empty()) wake = std::min(wake, last_input_ + esc_timeout);
+      if (reading(reader_)) wake = std::min(wake, last_input_ + esc_timeout);
       timeout = static_cast<int>(
           std::max<long>(0, std::chrono::ceil<std::chrono::milliseconds>(wake - now).count()));
     }
@@ -129,7 +129,7 @@ private:
   // typed before it), and while the terminal is too small, whose keys are
   // let go.
   bool wants_input() const {
-    if (closing_ || where_.too_small || !pace_.asked.empty() || !input_.empty()) return true;
+    if (closing_ || where_.too_small || !pace_.asked.empty() || reading(reader_)) return true;
     return held_.empty() && !key_waiting();
   }
 
@@ -141,22 +141,21 @@ private:
       ssize_t n = ::read(STDIN_FILENO, &c, 1);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) stop_run(hung_up);
       if (n < 0) return;
-      input_ += c;
       last_input_ = clock::now();
-      decode(false);
+      read_byte(reader_, c, keys_);
+      take_keys();
       pollfd more{STDIN_FILENO, POLLIN, 0};
       if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) return;
     }
   }
 
-  // The keys and answers of the input so far; `settled`: an unfinished
-  // sequence waited long enough to be a lone Esc.
-  void decode(bool settled) {
-    std::size_t at = 0;
-    while (at < input_.size()) {
-      input key = decode_input(std::string_view(input_).substr(at), settled);
-      if (key.used == 0) break;
-      at += key.used;
+  // The keys and answers read. The keys wait for the game's buffer, but no
+  // more of them than it holds: what comes beyond is let go, as the PC lets
+  // go of a key typed into a full buffer.
+  void take_keys() {
+    auto keys = std::move(keys_);
+    keys_.clear();
+    for (const input& key : keys) {
       if (key.answer) {
         answered(pace_, clock::now());
         continue;
@@ -174,9 +173,11 @@ private:
           stop_run(0);
         continue;
       }
-      if (key.code) held_.push_back(*key.code);
+      if (key.code && held_.size() < static_cast<std::size_t>(keyboard_capacity))
+        held_.push_back(*key.code);
     }
-    input_.erase(0, at);
+    keys.clear();
+    keys_ = std::move(keys);
     pass_held_key();
   }
 
@@ -191,7 +192,10 @@ private:
   // Everything but the keys: a lone Esc, a stop, a new size, the refresh,
   // the picture.
   void keep(clock::time_point now) {
-    if (!input_.empty() && now >= last_input_ + esc_timeout) decode(true);
+    if (reading(reader_) && now >= last_input_ + esc_timeout) {
+      settle_input(reader_, keys_);
+      take_keys();
+    }
     pass_held_key();
     if (terminal_continued()) raw_mode_again();
     if (terminal_resized()) lay_out();
@@ -233,11 +237,12 @@ private:
       if (::poll(&fds, 1, std::max(timeout, 0)) <= 0 || !(fds.revents & POLLIN)) break;
       char c;
       if (::read(STDIN_FILENO, &c, 1) != 1) break;
-      input_ += c;
-      decode(false);
+      read_byte(reader_, c, keys_);
+      take_keys();
     }
     closing_ = false;
-    input_.clear();
+    reader_ = {};
+    keys_.clear();
     forget_requests(pace_);
   }
 
@@ -304,10 +309,12 @@ private:
   std::size_t sent_ = 0;
   // The pacing by the terminal's answers.
   answer_pacing pace_;
-  // Bytes read that make no whole key yet, and when the last came; keys
-  // read that wait for the game's buffer to empty.
-  std::string input_;
+  // What is read of the terminal, and when the last byte came; the keys and
+  // answers of the last byte; keys read that wait for the game's buffer to
+  // empty.
+  input_reader reader_;
   clock::time_point last_input_;
+  std::vector<input> keys_;
   std::deque<std::uint16_t> held_;
   // The game is over or stopping: only answers are looked for.
   bool closing_ = false;

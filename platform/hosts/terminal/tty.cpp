@@ -38,9 +38,10 @@ struct sigaction ending_before[NSIG];
 bool caught[NSIG];
 struct sigaction winch_before, cont_before, tstp_before;
 
-// The alternate screen, no cursor, no line wrap, a clear screen; and back.
-constexpr char entering[] = "\033[?1049h\033[?25l\033[?7l\033[0m\033[2J";
-constexpr char leaving[] = "\033[0m\033[2J\033[?7h\033[?25h\033[?1049l";
+// The alternate screen, no cursor, no line wrap, pastes bracketed (so that
+// they are told from keys), a clear screen; and back.
+constexpr char entering[] = "\033[?1049h\033[?25l\033[?7l\033[?2004h\033[0m\033[2J";
+constexpr char leaving[] = "\033[0m\033[2J\033[?2004l\033[?7h\033[?25h\033[?1049l";
 // Ends whatever sequence a picture left half written: CAN cuts a control
 // sequence or a sixel image short, ST ends a kitty image.
 constexpr char cut_short[] = "\030\033\\";

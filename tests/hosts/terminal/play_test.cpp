@@ -328,6 +328,44 @@ TEST(TerminalPlay, APictureWaitsForTheTerminalsAnswerToTheOneBefore) {
   EXPECT_EQ(keys_in(f + "/game.keys"), 4u) << slurp(f + "/game.keys");
 }
 
+TEST(TerminalPlay, KeysTypedInBulkHoldNoMemoryAndAPasteIsDroppedWhole) {
+  std::string f = folder();
+  pty_game game({100,
+                 40,
+                 0,
+                 0,
+                 {},
+                 {"--host", "terminal", "--record", f + "/game.keys", "--trace", f + "/t.jsonl"}});
+  ASSERT_TRUE(game.until(pictured));
+  EXPECT_TRUE(game.look([](const terminal_seen& s) { return s.bracketed_paste; }));
+  game.type(" 2");
+  ASSERT_TRUE(harness::eventually([&] { return lines(f + "/t.jsonl") >= 20; }, 20s));
+  // Megabytes typed far faster than a key a frame: the game keeps no more
+  // of them than its buffer takes.
+  std::size_t before = game.memory();
+  std::string bulk(64 * 1024, 'j');
+  for (int i = 0; i < 32; ++i) game.type(bulk);
+  EXPECT_LT(game.memory(), before + 2 * 1024 * 1024) << "from " << before;
+  // A paste of 100 KB, its keys none of the game's; Esc acts at once after
+  // it (within the keys held from before, at a frame each).
+  std::string paste = "\x1b[200~";
+  while (paste.size() < 100 * 1024) paste += "ismk \x1b[A\x1bOP\x03\x1a\r";
+  game.type(paste + "\x1b[201~");
+  std::size_t typed_at = lines(f + "/t.jsonl");
+  game.type("\x1b");
+  ASSERT_TRUE(harness::eventually(
+      [&] { return slurp(f + "/game.keys").find(" key esc\n") != std::string::npos; }, 20s));
+  std::string recording = slurp(f + "/game.keys");
+  std::size_t esc_frame =
+      std::stoul(recording.substr(recording.rfind("at ", recording.find(" key esc")) + 3));
+  EXPECT_LE(esc_frame, typed_at + 60) << "Esc typed at frame " << typed_at;
+  for (const char* key : {" key i\n", " key s\n", " key m\n", " key up\n", " key f1\n"})
+    EXPECT_EQ(recording.find(key), std::string::npos) << key << " in\n" << recording;
+  game.type("x");
+  EXPECT_EQ(game.status(), 0);
+  game.expect_given_back("the end");
+}
+
 TEST(TerminalPlay, WhatIsTypedAfterTheKeyThatEndsTheGameIsLeftForTheShell) {
   std::string f = folder();
   pty_game game({100, 40, 0, 0, {}, {"--host", "terminal", "--shot", "wait:4=" + f + "/end.png"}});

@@ -51,7 +51,7 @@ struct pty_options {
 // What the terminal has been sent, as far as the tests look.
 struct terminal_seen {
   screen_model screen{80, 24};
-  bool alternate = false, cursor = true, wrap = true;
+  bool alternate = false, cursor = true, wrap = true, bracketed_paste = false;
   std::size_t bytes = 0;
   int requests = 0, answered = 0;
   std::string text() const {
@@ -181,9 +181,22 @@ public:
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(now.c_cc), sizeof now.c_cc),
               std::string(reinterpret_cast<const char*>(before_.c_cc), sizeof before_.c_cc))
         << what;
-    EXPECT_TRUE(
-        until([](const terminal_seen& s) { return !s.alternate && s.cursor && s.wrap; }, 5s))
-        << what << ": the alternate screen, the cursor or line wrap not given back";
+    EXPECT_TRUE(until(
+        [](const terminal_seen& s) {
+          return !s.alternate && s.cursor && s.wrap && !s.bracketed_paste;
+        },
+        5s))
+        << what << ": the alternate screen, the cursor, line wrap or pastes not given back";
+  }
+
+  // The memory that the game holds, in bytes (its resident set).
+  std::size_t memory() const {
+    std::ifstream status("/proc/" + std::to_string(game_) + "/status");
+    for (std::string word; status >> word;) {
+      std::size_t kilobytes = 0;
+      if (word == "VmRSS:" && status >> kilobytes) return kilobytes * 1024;
+    }
+    return 0;
   }
 
   // The game's state in /proc: 'T' when stopped.
@@ -317,6 +330,7 @@ private:
         if (mode == "1049") seen_.alternate = set;
         if (mode == "25") seen_.cursor = set;
         if (mode == "7") seen_.wrap = set;
+        if (mode == "2004") seen_.bracketed_paste = set;
       } else {
         seen_.screen.feed(piece);
       }

@@ -125,6 +125,12 @@ TEST(TerminalPicture, ThePictureHasTheShapeOfThePcsScreen) {
     {"sixel, 10 x 20 cells",sixel, {100, 25, 1000, 500},  {180, 40, 640, 400},   2, 2, 18, 82, 2, 22},
     {"sixel, 8 x 16 cells", sixel, {80, 30, 640, 480},    {0, 32, 640, 400},     2, 2, 0, 80, 2, 27},
     {"sixel 200 x 60",      sixel, {200, 60, 2000, 1200}, {360, 90, 1280, 1000}, 4, 5, 36, 164, 4, 55},
+    // A terminal larger than the picture can use: no dot smaller than the
+    // PC's pixel, no image larger than a screen, the picture centred.
+    {"sextants 65,535 square", {graphics::symbols, true, sextants}, {65535, 65535},
+                            {65374, 98213, 320, 180}, 0, 0, 32687, 32847, 32737, 32798},
+    {"halves 1000 x 3000",  {graphics::symbols, true, halves},   {1000, 3000}, {367, 2900, 267, 200}, 0, 0, 367, 634, 1450, 1550},
+    {"kitty 1000 x 300",    kitty, {1000, 300, 10000, 6000}, {3390, 1800, 3200, 2400}, 10, 12, 339, 659, 90, 210},
   };
   // clang-format on
   for (const auto& c : cases) {

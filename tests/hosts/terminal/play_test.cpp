@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,20 @@ TEST(TerminalPlay, APictureWaitsForTheTerminalsAnswerToTheOneBefore) {
   EXPECT_EQ(game.status(), 0);
   // The answers were no keys: the recording has the four typed.
   EXPECT_EQ(keys_in(f + "/game.keys"), 4u) << slurp(f + "/game.keys");
+}
+
+TEST(TerminalPlay, ATerminalThatStallsAtTheEndGetsTheTerminalBackOnceItReadsAgain) {
+  pty_game game({100, 40, 0, 0, {}, {"--host", "terminal"}});
+  ASSERT_TRUE(game.until(pictured));
+  // The link stalls with all that it holds unread, and the game is played
+  // and ended behind it; two seconds later the link reads again.
+  game.reading(false);
+  game.fill_link();
+  game.type(" 2\x1bx");
+  std::this_thread::sleep_for(2s);
+  game.reading(true);
+  EXPECT_EQ(game.status(), 0);
+  game.expect_given_back("after the stall");
 }
 
 TEST(TerminalPlay, KeysTypedInBulkHoldNoMemoryAndAPasteIsDroppedWhole) {

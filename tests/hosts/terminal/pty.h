@@ -46,6 +46,7 @@ struct pty_options {
   // out); TERM=xterm-256color when none is given.
   std::vector<std::string> env;
   std::vector<std::string> args; // after the program's name
+  bool answering = true;         // whether status requests are answered
 };
 
 // What the terminal has been sent, as far as the tests look.
@@ -71,6 +72,7 @@ class pty_game {
 public:
   explicit pty_game(const pty_options& o) {
     seen_.screen = screen_model(o.cols, o.rows);
+    answering_ = o.answering;
     // The modes of a fresh terminal, as its shell has them.
     int m = -1, s = -1;
     if (openpty(&m, &s, nullptr, nullptr, nullptr) == 0) {
@@ -132,6 +134,22 @@ public:
     std::lock_guard lock(mutex_);
     answering_ = on;
     for (; on && withheld_ > 0; --withheld_) answer();
+  }
+
+  // Whether what the program writes is read: a terminal behind a link that
+  // stalls reads nothing meanwhile.
+  void reading(bool on) { reading_ = on; }
+
+  // Fills what the link holds, to the last byte, with bytes that show
+  // nothing (NUL), as pictures that the terminal has not read yet would.
+  void fill_link() {
+    int slave = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(slave, 0);
+    const std::string block(4096, '\0');
+    for (std::size_t size : {std::size_t{4096}, std::size_t{1}}) {
+      while (write(slave, block.data(), size) > 0) {}
+    }
+    close(slave);
   }
 
   template <class F>
@@ -297,6 +315,10 @@ private:
   void read_terminal() {
     char buffer[65536];
     while (!stop_) {
+      if (!reading_) {
+        std::this_thread::sleep_for(10ms);
+        continue;
+      }
       pollfd p{master_, POLLIN, 0};
       if (poll(&p, 1, 50) <= 0) continue;
       ssize_t n = read(master_, buffer, sizeof buffer);
@@ -370,7 +392,7 @@ private:
   std::optional<int> status_;
   std::string left_;
   std::thread reader_;
-  std::atomic<bool> stop_{false};
+  std::atomic<bool> stop_{false}, reading_{true};
   std::mutex mutex_, write_mutex_;
   terminal_seen seen_;
   std::string pending_;

@@ -360,8 +360,16 @@ std::unique_ptr<host> open_terminal(const options& run, std::string& why) {
   terminal_size size = terminal_size_now();
   capabilities caps = terminal_capabilities(environment(), forced_graphics, forced_symbols,
                                             size.width > 0 && size.height > 0);
+  // From here on the terminal is given back on every way out: a stop
+  // signal that comes meanwhile ends the run at its first look, which
+  // closes the host.
   if (!take_terminal(leaving_sequence(caps.mode), why)) return nullptr;
-  return std::make_unique<terminal_host>(run, caps);
+  try {
+    return std::make_unique<terminal_host>(run, caps);
+  } catch (...) {
+    release_terminal();
+    throw;
+  }
 }
 
 } // namespace platform

@@ -137,6 +137,54 @@ TEST(TerminalPlay, EachKindOfTerminalGetsTheSymbolsItDraws) {
   }
 }
 
+// The environment that preloads the probe of the start (start_probe.cpp),
+// with `more`.
+std::vector<std::string> probed(std::vector<std::string> more) {
+  more.push_back("LD_PRELOAD=" GRIDFALL_START_PROBE);
+  // A program built with AddressSanitizer wants its library first.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  more.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                 "verify_asan_link_order=0");
+  return more;
+}
+
+TEST(TerminalPlay, AStopSignalAtAnyMomentOfTheStartGivesTheTerminalBack) {
+  // The calls of the start, to the title's first picture, once.
+  std::string f = folder();
+  std::vector<std::string> calls;
+  {
+    pty_game game(
+        {100, 40, 0, 0, probed({"GRIDFALL_PROBE_LOG=" + f + "/calls"}), {"--host", "terminal"}});
+    ASSERT_TRUE(game.until(pictured));
+    std::ifstream log(f + "/calls");
+    for (std::string line; std::getline(log, line);) calls.push_back(line);
+    kill(game.game(), SIGTERM);
+    EXPECT_EQ(game.status(), 143);
+  }
+  ASSERT_GT(calls.size(), 10u);
+  // A stop signal while each step of the start is held open: the first call
+  // of each run of the same calls.
+  int moments = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (i > 0 && calls[i] == calls[i - 1]) continue;
+    ++moments;
+    std::string what = "a stop at call " + std::to_string(i + 1) + " (" + calls[i] + ")";
+    std::string held = f + "/held" + std::to_string(i + 1);
+    pty_game game(
+        {100,
+         40,
+         0,
+         0,
+         probed({"GRIDFALL_PROBE_AT=" + std::to_string(i + 1), "GRIDFALL_PROBE_HELD=" + held}),
+         {"--host", "terminal"}});
+    EXPECT_TRUE(harness::eventually([&] { return std::filesystem::exists(held); }, 20s)) << what;
+    kill(game.game(), SIGTERM);
+    EXPECT_EQ(game.status(), 143) << what;
+    game.expect_given_back(what);
+  }
+  EXPECT_GT(moments, 10);
+}
+
 TEST(TerminalPlay, EverySignalThatWouldEndTheProgramGivesTheTerminalBack) {
   for (int signal : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM,
                      SIGPROF, SIGTRAP, SIGSYS, SIGPWR, SIGRTMIN + 2}) {

@@ -237,6 +237,8 @@ private:
       std::string entry = *e, name = entry.substr(0, entry.find('='));
       bool dropped = false;
       for (const char* v : terminal_variables) dropped |= name == v;
+      // Those that are wanted otherwise.
+      for (const auto& w : wanted) dropped |= w.starts_with(name + "=");
       if (!dropped) env.push_back(entry);
     }
     bool term = false;

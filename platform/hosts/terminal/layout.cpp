@@ -107,16 +107,25 @@ layout plan_layout(const capabilities& caps, terminal_size size) {
   l.end_col = ceil_div(l.picture.x + l.picture.w, l.dot_cols);
   l.first_row = l.picture.y / l.dot_rows;
   l.end_row = ceil_div(l.picture.y + l.picture.h, l.dot_rows);
-  l.too_small = !useful(l.picture);
+  // Whether the picture is useful, and the least terminal that would do, are
+  // judged with symbols on cells of the usual shape (twice as high as wide)
+  // whatever pixels the terminal says its cells have, so that what it is
+  // told hangs on no pixel's rounding.
+  layout judged = l;
+  if (!pixels) {
+    judged.cell_width = 8;
+    judged.cell_height = 16;
+  }
+  l.too_small = !useful(pixels ? l.picture : fit_dots(judged, cols, rows, pixels, scale));
   // The least terminal that would do, for the message.
   l.need_cols = l.size.cols;
   l.need_rows = l.size.rows;
   if (!l.too_small) return l;
   l.need_cols = 1;
-  while (l.need_cols < 2000 && !useful(fit_dots(l, l.need_cols, 2000, pixels, scale)))
+  while (l.need_cols < 2000 && !useful(fit_dots(judged, l.need_cols, 2000, pixels, scale)))
     ++l.need_cols;
   l.need_rows = 1;
-  while (l.need_rows < 2000 && !useful(fit_dots(l, 2000, l.need_rows, pixels, scale)))
+  while (l.need_rows < 2000 && !useful(fit_dots(judged, 2000, l.need_rows, pixels, scale)))
     ++l.need_rows;
   if (caps.mode == graphics::sixel) ++l.need_rows;
   return l;

@@ -173,6 +173,18 @@ TEST(TerminalPicture, ATerminalTooSmallForAUsefulPictureSaysWhatWouldDoAndHowToQ
       EXPECT_NE(found.find(squeezed), std::string::npos) << words << " in " << text;
     }
   }
+  // What it is told hangs not on the pixels that its cells have: 64 x 24
+  // with quadrants, and that is enough whatever their shape.
+  for (auto [w, h] : {std::pair{6, 13}, {7, 14}, {9, 18}, {10, 20}}) {
+    capabilities caps{graphics::symbols, true, quadrants};
+    for (auto [cols, rows] : {std::pair{44, 10}, {77, 22}}) {
+      auto l = plan_layout(caps, {cols, rows, cols * w + 4, rows * h + 4});
+      ASSERT_TRUE(l.too_small);
+      EXPECT_EQ(std::pair(l.need_cols, l.need_rows), std::pair(64, 24))
+          << cols << "x" << rows << ", cells " << w << "x" << h;
+    }
+    EXPECT_FALSE(plan_layout(caps, {64, 24, 64 * w + 4, 24 * h + 4}).too_small) << w << "x" << h;
+  }
   // The smallest common terminals are big enough, in every set: the Linux
   // console's 80 x 25 in half blocks too.
   for (auto set : {sextants, quadrants, halves}) {

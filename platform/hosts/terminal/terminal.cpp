@@ -49,6 +49,12 @@ using namespace term;
 constexpr int interrupted = 128 + SIGINT;
 // A terminal that has gone away ends it as SIGHUP would.
 constexpr int hung_up = 128 + SIGHUP;
+// How long the terminal is given to answer the requests still owed as it
+// is given back: an answer that came later would be the shell's input, and
+// echoed at its prompt. The last picture's answer comes within in_flight of
+// its reading, and a link's delay after that.
+constexpr auto last_answers = std::chrono::seconds(1);
+
 std::vector<std::string> environment() {
   std::vector<std::string> entries;
   for (char** e = environ; *e; ++e) entries.emplace_back(*e);
@@ -228,9 +234,13 @@ private:
       pollfd fds{STDIN_FILENO, POLLIN, 0};
       int timeout = static_cast<int>(
           std::chrono::ceil<std::chrono::milliseconds>(until - clock::now()).count());
-      if (::poll(&fds, 1, std::max(timeout, 0)) <= 0 || !(fds.revents & POLLIN)) break;
+      int n = ::poll(&fds, 1, std::max(timeout, 0));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || !(fds.revents & POLLIN)) break;
       char c;
-      if (::read(STDIN_FILENO, &c, 1) != 1) break;
+      ssize_t got = ::read(STDIN_FILENO, &c, 1);
+      if (got < 0 && errno == EINTR) continue;
+      if (got != 1) break;
       read_byte(reader_, c, keys_);
       take_keys();
     }
@@ -286,7 +296,7 @@ private:
   void close() {
     if (!open_) return;
     open_ = false;
-    await_answers(in_flight);
+    await_answers(last_answers);
     painter_.reset();
     release_terminal();
   }

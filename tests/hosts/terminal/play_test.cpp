@@ -429,6 +429,25 @@ TEST(TerminalPlay, KeysTypedInBulkHoldNoMemoryAndAPasteIsDroppedWhole) {
   game.expect_given_back("the end");
 }
 
+TEST(TerminalPlay, AnswersThatComeLateAreTheGamesNotTheShells) {
+  std::string f = folder();
+  pty_game game({100, 40, 0, 0, {}, {"--host", "terminal", "--shot", "wait:3=" + f + "/end.png"}});
+  ASSERT_TRUE(game.until(pictured));
+  // The answers stop; the game is played to its closing screen, and ended
+  // while it owes answers, which come half a second later: it waits for
+  // them, and they are not left for the shell.
+  game.answering(false);
+  game.type(" 2\x1b");
+  ASSERT_TRUE(harness::eventually([&] { return std::filesystem::exists(f + "/end.png"); }, 20s));
+  ASSERT_TRUE(game.until([](const terminal_seen& s) { return s.requests > s.answered; }));
+  game.type("x");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(game.status(0s)) << "the game ended owing answers";
+  game.answering(true);
+  EXPECT_EQ(game.status(), 0);
+  EXPECT_EQ(game.left_for_the_shell(), "");
+}
+
 TEST(TerminalPlay, WhatIsTypedAfterTheKeyThatEndsTheGameIsLeftForTheShell) {
   std::string f = folder();
   pty_game game({100, 40, 0, 0, {}, {"--host", "terminal", "--shot", "wait:4=" + f + "/end.png"}});

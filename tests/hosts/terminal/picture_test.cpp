@@ -15,6 +15,7 @@
 #include "platform/hosts/terminal/capabilities.h"
 #include "platform/hosts/terminal/dots.h"
 #include "platform/hosts/terminal/layout.h"
+#include "platform/hosts/terminal/pacing.h"
 #include "platform/hosts/terminal/painter.h"
 #include "platform/hosts/terminal/symbols.h"
 #include "platform/hosts/terminal/too_small.h"
@@ -546,6 +547,50 @@ TEST(TerminalPicture, APictureCutShortAtItsLimitIsFinishedByTheNext) {
       pixels.feed(out);
       decode(picture, codes);
       EXPECT_EQ(terminal_test::wrong_pixels(pixels, l, codes), 0);
+    }
+  }
+}
+
+TEST(TerminalPicture, EveryStillScreenIsWholeInASixelTerminalThatKeepsOneImageACell) {
+  // The title, the speed screen, a hint page and the closing screen, from a
+  // headless game.
+  std::string folder = harness::temp_file("still-shots");
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> extra;
+  for (int wait : {1, 2, 4, 6})
+    extra.insert(extra.end(), {"--shot", "wait:" + std::to_string(wait) + "=" + folder + "/" +
+                                             std::to_string(wait) + ".png"});
+  auto run = harness::run("seed 5\nat 0 key space\nat 0 key 2\nat 30 key f1\nat 31 key x\n"
+                          "at 60 key esc\nat 60 key x\n",
+                          extra);
+  ASSERT_EQ(run.status, 0);
+  // mlterm at 120 x 40 in cells of several fonts' sizes. Each screen comes
+  // in pictures of a few kilobytes, as before the terminal's speed is known,
+  // all of them read before the screen is drawn.
+  for (auto [w, h] : {std::pair{7, 14}, {8, 16}, {9, 18}, {10, 20}, {10, 17}}) {
+    capabilities caps{graphics::sixel, true};
+    layout l = plan_layout(caps, {120, 40, 120 * w, 40 * h});
+    painter paint(caps, l);
+    terminal_test::pixel_screen screen(l);
+    screen.replacing = true;
+    std::string out;
+    paint.forget(out);
+    screen.feed(out);
+    std::vector<std::uint8_t> last;
+    for (int wait : {1, 2, 4, 6}) {
+      static codes_t codes;
+      std::vector<std::uint8_t> picture;
+      ASSERT_TRUE(read_shot(folder + "/" + std::to_string(wait) + ".png", codes, picture));
+      screen.draw();
+      auto left = last.empty() ? std::bitset<screen_height>().set() : rows_changed(last, picture);
+      for (int pictures = 0; left.any() && pictures < 100; ++pictures) {
+        std::string step;
+        left = paint.paint(picture.data(), left, step, first_pictures);
+        screen.feed(step);
+      }
+      EXPECT_EQ(terminal_test::wrong_pixels(screen, l, codes), 0)
+          << "key wait " << wait << ", cells of " << w << " x " << h;
+      last = picture;
     }
   }
 }

@@ -431,7 +431,7 @@ TEST(TerminalPlay, KeysTypedInBulkHoldNoMemoryAndAPasteIsDroppedWhole) {
 
 TEST(TerminalPlay, AnswersThatComeLateAreTheGamesNotTheShells) {
   std::string f = folder();
-  pty_game game({100, 40, 0, 0, {}, {"--host", "terminal", "--shot", "wait:3=" + f + "/end.png"}});
+  pty_game game({100, 40, 0, 0, {}, {"--host", "terminal", "--shot", "wait:4=" + f + "/end.png"}});
   ASSERT_TRUE(game.until(pictured));
   // The answers stop; the game is played to its closing screen, and ended
   // while it owes answers, which come half a second later: it waits for

@@ -325,6 +325,70 @@ private:
   bool stop_typed_ = false;
 };
 
+// The sets of symbols by name.
+constexpr std::pair<std::string_view, symbol_set> symbol_sets[] = {
+    {"sextants", symbol_set::sextants},
+    {"quadrants", symbol_set::quadrants},
+    {"halves", symbol_set::halves}};
+
+std::optional<symbol_set> set_named(std::string_view name) {
+  for (auto [set_name, set] : symbol_sets) {
+    if (set_name == name) return set;
+  }
+  return std::nullopt;
+}
+
+std::string_view name_of(symbol_set set) {
+  for (auto [set_name, each] : symbol_sets) {
+    if (each == set) return set_name;
+  }
+  return "";
+}
+
+// --term-symbols, and the line "term-symbols = KIND:SET KIND:SET ..." of the
+// sets remembered by kind of terminal. A line of another form (a set alone,
+// as an older version wrote it for every terminal) is passed over.
+option_row symbols_row(terminal_options& chosen) {
+  option_row row{"--term-symbols", "sextants|quadrants|halves|auto",
+                 "in a terminal, with symbols: draw with these, remembered for the kind of "
+                 "terminal (default, and auto: sextants where the terminal is known to draw "
+                 "them, half blocks on the Linux console, quadrants elsewhere)",
+                 [&chosen](std::string_view value) -> fault {
+                   auto set = set_named(value);
+                   if (!set && value != "auto")
+                     return "is not a set of symbols (sextants|quadrants|halves|auto)";
+                   chosen.symbols_given = true;
+                   chosen.symbols = set;
+                   return std::nullopt;
+                 },
+                 "term-symbols"};
+  row.load = [&chosen](std::string_view value) -> fault {
+    std::map<std::string, symbol_set> read;
+    std::size_t at = 0;
+    while (at < value.size()) {
+      std::size_t end = std::min(value.find(' ', at), value.size());
+      std::string_view pair = value.substr(at, end - at);
+      at = end + 1;
+      if (pair.empty()) continue;
+      std::size_t colon = pair.find(':');
+      auto set = colon == std::string_view::npos ? std::nullopt : set_named(pair.substr(colon + 1));
+      if (set && colon > 0) read[std::string(pair.substr(0, colon))] = *set;
+    }
+    chosen.remembered = std::move(read);
+    return std::nullopt;
+  };
+  row.save = [&chosen]() -> std::optional<std::string> {
+    if (chosen.remembered.empty()) return std::nullopt;
+    std::string text;
+    for (const auto& [kind, set] : chosen.remembered) {
+      if (!text.empty()) text += ' ';
+      text.append(kind).append(":").append(name_of(set));
+    }
+    return text;
+  };
+  return row;
+}
+
 } // namespace
 
 void terminal_rows(terminal_options& chosen, std::vector<option_row>& rows) {
@@ -332,15 +396,7 @@ void terminal_rows(terminal_options& chosen, std::vector<option_row>& rows) {
       "--term-graphics", "in a terminal: draw with these graphics (default: the terminal's best)",
       "a kind of graphics", chosen.graphics,
       {{"kitty", graphics::kitty}, {"sixel", graphics::sixel}, {"symbols", graphics::symbols}}));
-  rows.push_back(choice_row<std::optional<symbol_set>>(
-      "--term-symbols",
-      "in a terminal, with symbols: draw with these (default: sextants where the terminal is "
-      "known to draw them, half blocks on the Linux console, quadrants elsewhere)",
-      "a set of symbols", chosen.symbols,
-      {{"sextants", symbol_set::sextants},
-       {"quadrants", symbol_set::quadrants},
-       {"halves", symbol_set::halves}},
-      "term-symbols"));
+  rows.push_back(symbols_row(chosen));
 }
 
 std::unique_ptr<host> open_terminal(const options& run, terminal_options& chosen,
@@ -359,9 +415,17 @@ std::unique_ptr<host> open_terminal(const options& run, terminal_options& chosen
           std::string(term && *term ? term : "not set") + ")";
     return nullptr;
   }
+  // The symbols asked for now are remembered for this kind of terminal
+  // (auto forgets them); else those remembered for it, if any.
+  std::vector<std::string> env = environment();
+  std::string kind = kind_of_terminal(env);
+  std::optional<symbol_set> symbols = chosen.symbols;
+  if (chosen.symbols_given && symbols) chosen.remembered[kind] = *symbols;
+  if (chosen.symbols_given && !symbols) chosen.remembered.erase(kind);
+  if (!chosen.symbols_given && chosen.remembered.count(kind)) symbols = chosen.remembered[kind];
   terminal_size size = terminal_size_now();
-  capabilities caps = terminal_capabilities(environment(), chosen.graphics, chosen.symbols,
-                                            size.width > 0 && size.height > 0);
+  capabilities caps =
+      terminal_capabilities(env, chosen.graphics, symbols, size.width > 0 && size.height > 0);
   // From here on the terminal is given back on every way out: a stop
   // signal that comes meanwhile ends the run at its first look, which
   // closes the host.

@@ -94,6 +94,26 @@ TEST(TerminalPicture, TheEnvironmentSaysWhatTheTerminalCanShow) {
   }
 }
 
+TEST(TerminalPicture, EachKindOfTerminalHasANameOfItsOwn) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"TERM=xterm-kitty"}, "kitty"},
+      {{"TERM=xterm-256color", "KITTY_WINDOW_ID=1"}, "kitty"},
+      {{"TERM=linux"}, "linux"},
+      {{"TERM=tmux-256color", "TMUX=/tmp/s,1,0", "KITTY_WINDOW_ID=1"}, "tmux"},
+      {{"TERM=screen.xterm-256color"}, "screen"},
+      {{"TERM=xterm-256color", "VTE_VERSION=7006"}, "vte"},
+      {{"TERM=xterm-256color", "KONSOLE_VERSION=220401"}, "konsole"},
+      // An xterm started from GNOME Terminal keeps its variables.
+      {{"TERM=xterm", "VTE_VERSION=7006"}, "xterm"},
+      {{"TERM=foot-extra"}, "foot"},
+      {{"TERM=xterm-256color", "TERM_PROGRAM=WezTerm"}, "wezterm"},
+      {{"TERM=xterm-256color"}, "xterm-256color"},
+      {{"TERM=my term: = 1"}, "myterm1"},
+      {{}, "unknown"},
+  };
+  for (const auto& [env, kind] : cases) EXPECT_EQ(kind_of_terminal(env), kind) << kind;
+}
+
 struct layout_case {
   const char* what;
   capabilities caps;

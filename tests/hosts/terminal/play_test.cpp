@@ -15,6 +15,7 @@
 #include "platform/hosts/terminal/capabilities.h"
 #include "platform/hosts/terminal/dots.h"
 #include "platform/hosts/terminal/layout.h"
+#include "platform/hosts/terminal/symbols.h"
 #include "tests/hosts/terminal/pty.h"
 #include "tests/hosts/terminal/screen.h"
 #include "tests/hosts/window/support.h"
@@ -25,6 +26,8 @@ namespace {
 using namespace std::chrono_literals;
 using platform::term::capabilities;
 using platform::term::graphics;
+using platform::term::symbol_dot_cols;
+using platform::term::symbol_dot_rows;
 using platform::term::symbol_set;
 using terminal_test::pty_game;
 using terminal_test::pty_options;
@@ -183,6 +186,42 @@ TEST(TerminalPlay, AStopSignalAtAnyMomentOfTheStartGivesTheTerminalBack) {
     game.expect_given_back(what);
   }
   EXPECT_GT(moments, 10);
+}
+
+// Whether the screen shows only symbols of `set`, and some of its own.
+bool drawn_in(const terminal_seen& s, symbol_set set) {
+  int foreign = 0, own = 0;
+  for (const auto& c : s.screen.cells) {
+    auto bits = terminal_test::lit_dots(c.ch, set);
+    if (!bits) ++foreign;
+    own += bits && *bits != 0 && *bits != (1 << (symbol_dot_cols(set) * symbol_dot_rows(set))) - 1;
+  }
+  return foreign == 0 && own > 20;
+}
+
+TEST(TerminalPlay, AChosenSetIsRememberedForItsKindOfTerminalAndAutoForgetsIt) {
+  struct start {
+    std::string term, option;
+    symbol_set drawn;
+  };
+  for (const auto& [term, option, drawn] : std::vector<start>{
+           {"TERM=linux", "quadrants", symbol_set::quadrants},
+           // Another kind of terminal keeps its own.
+           {"TERM=xterm-kitty", "", symbol_set::sextants},
+           {"TERM=linux", "", symbol_set::quadrants},
+           {"TERM=linux", "auto", symbol_set::halves},
+           {"TERM=xterm-kitty", "halves", symbol_set::halves},
+           {"TERM=linux", "", symbol_set::halves},
+       }) {
+    std::string what = term + " " + option;
+    std::vector<std::string> args = {"--host", "terminal"};
+    if (!option.empty()) args.insert(args.end(), {"--term-symbols", option});
+    pty_game game({100, 40, 0, 0, {term}, args});
+    ASSERT_TRUE(game.until(pictured)) << what;
+    EXPECT_TRUE(game.look([&](const terminal_seen& s) { return drawn_in(s, drawn); })) << what;
+    kill(game.game(), SIGTERM);
+    EXPECT_EQ(game.status(), 143) << what;
+  }
 }
 
 TEST(TerminalPlay, EverySignalThatWouldEndTheProgramGivesTheTerminalBack) {

@@ -204,7 +204,7 @@ TEST(TerminalPlay, AChosenSetIsRememberedForItsKindOfTerminalAndAutoForgetsIt) {
     std::string term, option;
     symbol_set drawn;
   };
-  for (const auto& [term, option, drawn] : std::vector<start>{
+  for (const start& run : std::vector<start>{
            {"TERM=linux", "quadrants", symbol_set::quadrants},
            // Another kind of terminal keeps its own.
            {"TERM=xterm-kitty", "", symbol_set::sextants},
@@ -213,12 +213,12 @@ TEST(TerminalPlay, AChosenSetIsRememberedForItsKindOfTerminalAndAutoForgetsIt) {
            {"TERM=xterm-kitty", "halves", symbol_set::halves},
            {"TERM=linux", "", symbol_set::halves},
        }) {
-    std::string what = term + " " + option;
+    std::string what = run.term + " " + run.option;
     std::vector<std::string> args = {"--host", "terminal"};
-    if (!option.empty()) args.insert(args.end(), {"--term-symbols", option});
-    pty_game game({100, 40, 0, 0, {term}, args});
+    if (!run.option.empty()) args.insert(args.end(), {"--term-symbols", run.option});
+    pty_game game({100, 40, 0, 0, {run.term}, args});
     ASSERT_TRUE(game.until(pictured)) << what;
-    EXPECT_TRUE(game.look([&](const terminal_seen& s) { return drawn_in(s, drawn); })) << what;
+    EXPECT_TRUE(game.look([&](const terminal_seen& s) { return drawn_in(s, run.drawn); })) << what;
     kill(game.game(), SIGTERM);
     EXPECT_EQ(game.status(), 143) << what;
   }

@@ -1,6 +1,6 @@
 // The terminal host: the game in the terminal it was started from, over SSH
 // too, at the pace of the emulated PC (platform/pc/pace.h), the picture drawn
-// with libchafa (platform/hosts/terminal/picture.h).
+// with libchafa (platform/hosts/terminal/painter.h).
 #pragma once
 
 #include <map>

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/own.h"
 #include "game/loop.h"
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/shared/refresh.h"
@@ -52,17 +53,17 @@ constexpr int first_frame = 420, frames = 40; // the cube comes at frame 400
 // The picture at the end of each of the frames, from headless runs.
 std::vector<picture> pictures(const std::string& keys) {
   std::vector<picture> all;
-  std::string script = "/tmp/gridfall-terminal-bench.txt";
+  std::string script = bench::own_file("terminal.keys");
   for (int f = first_frame; f < first_frame + frames; ++f) {
     std::ofstream(script) << "seed 5\nat 0 key space\nat 0 key 2\n"
                           << keys << "end " << f + 1 << "\n";
-    std::vector<std::string> words = {"gridfall", "--host", "headless", "--replay", script};
+    std::vector<std::string> words = {"gridfall", "--no-config", "--host",
+                                      "headless", "--replay",    script};
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     platform::run(static_cast<int>(argv.size()), argv.data(), gridfall, platform::host_kinds());
     all.emplace_back(platform::video_memory, platform::video_memory + platform::video_size);
   }
-  std::remove(script.c_str());
   return all;
 }
 
@@ -212,7 +213,7 @@ pid_t start_game(int& master, int mode) {
   setenv("TERM", mode == 1 ? "xterm-kitty" : mode == 2 ? "foot" : "xterm-256color", 1);
   setenv("COLORTERM", "truecolor", 1);
   unsetenv("TMUX");
-  std::vector<std::string> words = {"gridfall", "--host", "terminal"};
+  std::vector<std::string> words = {"gridfall", "--no-config", "--host", "terminal"};
   // Another build, as it is (whose xterm gets sextants as this one's does not).
   if (const char* other = std::getenv("GRIDFALL_RELAY_EXE")) {
     std::vector<char*> argv;

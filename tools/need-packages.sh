@@ -74,6 +74,9 @@ host_packages() { # FIELD BUILD...
 read -ra build_packages <<<"cmake g++ make pkg-config libpng-dev $(host_packages DEBIAN native | tr '\n' ' ')"
 # What the native hosts' tests take besides.
 read -ra host_test_packages <<<"$(host_packages TEST_DEBIAN native | tr '\n' ' ')"
+# What ./play takes besides, to show its window: libdecor's plugin, which
+# draws the window's title bar under Wayland (libdecor only recommends it).
+play_packages=(libdecor-0-plugin-1-cairo)
 # What making the Debian package takes (./play --deb: cpack finds the package's
 # dependencies with dpkg-shlibdeps, on the files that `file` says are
 # programs), and what checking the install tree and the package takes (./test).

@@ -148,7 +148,7 @@ function tell() {
   hideNote();
   if (touch) {
     const speed = gameArea.classList.contains("speed");
-    say(speed ? "Tap a digit for the speed (2 as intended), or the picture for the default." :
+    say(speed ? "Tap a digit for the speed: 2 plays as intended." :
         shared.keyWait ? "Tap the picture to go on." :
                          "Playing by touch: the keys are around the picture.");
   } else if (padsConnected()) {

@@ -26,6 +26,7 @@ const exe = process.env.GRIDFALL_EXE || path.join(root, "build/release/gridfall"
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "gridfall-web-"));
 const files = path.join(work, "files"); // served under /files/
+const copy = path.join(work, "copy"); // a copy of the site, served under /copy/
 const downloads = path.join(work, "downloads");
 
 const palette = [
@@ -63,8 +64,9 @@ function endless(response) {
   more();
 }
 
-// The site at /, the test's files at /files/, and at /bare/ the site without
-// its WebAssembly; /files/silent.keys is never answered.
+// The site at /, the test's files at /files/, a copy of the site at /copy/,
+// and at /bare/ the site without its WebAssembly; /files/silent.keys is
+// never answered.
 function serve() {
   const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript",
                   ".wasm": "application/wasm", ".keys": "text/plain", ".png": "image/png",
@@ -80,8 +82,9 @@ function serve() {
       endless(response);
       return;
     }
-    let [folder, rest] = url.pathname.startsWith("/files/")
-      ? [files, url.pathname.slice(7)] : [site, url.pathname.slice(1)];
+    let [folder, rest] = url.pathname.startsWith("/files/") ? [files, url.pathname.slice(7)] :
+                         url.pathname.startsWith("/copy/") ? [copy, url.pathname.slice(6)] :
+                                                             [site, url.pathname.slice(1)];
     const bare = rest.startsWith("bare/");
     if (bare) rest = rest.slice(5);
     const file = path.join(folder, decodeURIComponent(rest) || "index.html");
@@ -90,7 +93,8 @@ function serve() {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, { "Content-Type": types[path.extname(file)] || "text/plain" });
+      response.writeHead(200, { "Content-Type": types[path.extname(file)] || "text/plain",
+                                "Content-Length": data.length });
       response.end(data);
     });
   });
@@ -978,7 +982,8 @@ test("a key script that cannot be had is said, nothing starts, and Play plays", 
       assert.equal(await page.evaluate(() => game), null, `${address}: a game started`);
     await saysAndPlays(page, address, message);
     if (address.includes("endless")) {
-      assert.ok(endlessSent < 24 << 20,
+      // 16 MiB and what the sockets and the browser's network buffers hold.
+      assert.ok(endlessSent < 48 << 20,
                 `${address}: the page read ${(endlessSent / (1 << 20)).toFixed(1)} MiB of it`);
     }
     assert.ok(!(await page.evaluate(() => location.search)).includes("replay"),
@@ -1142,6 +1147,88 @@ test("after one visit the game starts with the network cut", async () => {
   } finally {
     cut = false;
   }
+  await context.close();
+});
+
+test("on a slow link the page shows how much of the game has come and what it waits for",
+     async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.errors = [];
+  page.on("pageerror", e => page.errors.push(e.message));
+  const session = await page.createCDPSession();
+  await session.send("Network.enable");
+  await session.send("Network.setCacheDisabled", { cacheDisabled: true });
+  await session.send("Network.emulateNetworkConditions",
+                     { offline: false, latency: 20, downloadThroughput: 200 << 10,
+                       uploadThroughput: 200 << 10 });
+  // What the loading note showed, each time it changed.
+  await page.evaluateOnNewDocument(() => {
+    window.loadingSeen = [];
+    new MutationObserver(() => {
+      const bar = document.getElementById("progress"), text = document.getElementById("loading");
+      if (!bar || !text) return;
+      loadingSeen.push({ shown: bar.offsetParent !== null, value: bar.value, max: bar.max,
+                         text: text.textContent });
+    }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+  await page.goto(`${base}/`);
+  await until(page, "the title screen", () => typeof shared !== "undefined" && shared &&
+                                              shared.status && shared.status.idle);
+  const seen = await page.evaluate(() => loadingSeen);
+  const part = seen.find(s => s.shown && s.value > 0 && s.value < s.max);
+  assert.ok(part, `the bar never showed a part of the game: ${JSON.stringify(seen.slice(0, 5))}`);
+  assert.match(part.text, /^Still coming: the game \(\d+ of 16\d KB\)/);
+  assert.ok(seen.some(s => s.shown && /the game's script/.test(s.text)),
+            "the page never said that it waits for the game's script");
+  assert.ok(seen.every(s => !s.shown || s.text !== ""), "a loading note said nothing");
+  assert.equal(await page.evaluate(() => document.getElementById("note").hidden), true);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test("a new version of the site is said to be ready, and the next game is played on it",
+     async () => {
+  fs.cpSync(site, copy, { recursive: true });
+  const context = await browser.createBrowserContext();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allowAndName", downloadPath: downloads,
+                                                  browserContextId: context.id, eventsEnabled: true });
+  const page = await open("copy/", undefined, { context });
+  await until(page, "the title screen", () => shared.status.idle);
+  await until(page, "the site to be kept", async () => {
+    const names = await caches.keys();
+    return names.length === 1 && !!(await (await caches.open(names[0])).match("gridfall.wasm"));
+  });
+  // A new build on the server: a service worker of another name, a page
+  // that tells itself apart.
+  const worker = path.join(copy, "sw.js"), index = path.join(copy, "index.html");
+  fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(/const cache = "gridfall-([^"]*)"/,
+                                                                    'const cache = "gridfall-$1-next"'));
+  fs.writeFileSync(index, fs.readFileSync(index, "utf8")
+    .replace("<title>", '<meta name="build" content="next">\n<title>'));
+  const isNext = () => page.evaluate(() => !!document.querySelector("meta[name=build]"));
+  await page.reload();
+  await until(page, "the title screen", () => typeof shared !== "undefined" && shared &&
+                                              shared.status && shared.status.idle);
+  assert.equal(await isNext(), false, "the kept site was not the one started");
+  await until(page, "the page to say that a new version is ready",
+              () => !document.getElementById("news").hidden);
+  assert.match(await page.evaluate(() => document.getElementById("news").textContent),
+               /^A new version of Gridfall is ready/);
+  await toClosingScreen(page);
+  await page.keyboard.press("x");
+  await until(page, "the game over note", () => document.getElementById("note-text")
+    .textContent === "Game over.");
+  const ended = await download("the recording", async () => (await noteButton(page, "Save keys")).click());
+  await Promise.all([page.waitForNavigation(), (await noteButton(page, "Play again")).click()]);
+  await until(page, "the new version's title screen", () => typeof shared !== "undefined" &&
+                                                             shared && shared.status && shared.status.idle);
+  assert.equal(await isNext(), true, "Play again did not start the new version");
+  assert.equal(await page.evaluate(() => document.getElementById("news").hidden), true);
+  const kept = await download("the last recording", () => page.click("#save"));
+  assert.equal(fs.readFileSync(kept.file, "utf8"), fs.readFileSync(ended.file, "utf8"),
+               "the last game's keys were lost with the new version");
+  assert.deepEqual(page.errors, []);
   await context.close();
 });
 

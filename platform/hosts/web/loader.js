@@ -13,8 +13,9 @@ const $ = id => document.getElementById(id);
 // --- what the page waits for
 
 // The scripts that the page needs besides the WebAssembly, in the order in
-// which they run (index.html).
-const scripts = ["gridfall.js", "touch.js", "page.js"];
+// which they run (index.html), as the player is told of them.
+const scripts = [["gridfall.js", "the game's script"], ["touch.js", "the touch keys"],
+                 ["page.js", "the page"]];
 let loading = true; // until the first game opens, or the page says what failed
 
 const kilobytes = bytes => Math.round(bytes / 1024);
@@ -28,11 +29,10 @@ function showLoading() {
                          .map(e => new URL(e.name).pathname.split("/").pop()));
   const waits = [];
   if (!load.done) {
-    waits.push(load.total ? `the game (gridfall.wasm), ${kilobytes(load.got)} of ` +
-                            `${kilobytes(load.total)} KB` :
-                            `the game (gridfall.wasm), ${kilobytes(load.got)} KB so far`);
+    waits.push(load.total ? `the game (${kilobytes(load.got)} of ${kilobytes(load.total)} KB)` :
+                            `the game (${kilobytes(load.got)} KB so far)`);
   }
-  for (const name of scripts) if (!come.has(name)) waits.push(name);
+  for (const [file, what] of scripts) if (!come.has(file)) waits.push(what);
   const bar = $("progress");
   if (load.total) {
     bar.max = load.total;
@@ -40,7 +40,7 @@ function showLoading() {
   } else {
     bar.removeAttribute("value"); // of no known length: the bar only moves
   }
-  $("loading").textContent = waits.length ? `Waiting for ${waits.join(", ")}.` :
+  $("loading").textContent = waits.length ? `Still coming: ${waits.join(", ")}.` :
                                             "Starting the game...";
 }
 
@@ -48,6 +48,12 @@ function showLoading() {
 function loaded() {
   loading = false;
   $("note").classList.remove("loading");
+}
+
+// A touch screen has its touch keys laid out from the start (touch.js).
+if (matchMedia("(pointer: coarse)").matches) {
+  document.body.classList.add("touch");
+  $("help").open = false;
 }
 
 if (!gridfallLoading.failed) {

@@ -302,7 +302,7 @@ async function start(keys = null, name = "") {
   watching = keys !== null;
   output = [];
   $("trace").hidden = true;
-  say("Starting...");
+  say(loading ? "Loading Gridfall..." : "Starting...");
   program = program || loadProgram();
   if (typeof createGridfall !== "function") {
     // What failed first, said as loadProgram says it.
@@ -587,7 +587,6 @@ cpuBefore = $("cpu").value;
 // The last game's keys, kept over the load of a new version.
 lastKeys = sessionStorage.getItem("gridfall-last-keys");
 sessionStorage.removeItem("gridfall-last-keys");
-if (touch) useTouch();
 
 if (params.has("replay")) watchAddress(params.get("replay"));
 else start();

@@ -28,8 +28,10 @@ function padTick() {
   if (ms >= 0) padTimer = setTimeout(padTick, Math.max(1, ms));
 }
 
+// The touch keys from the first touch on (a touch screen has them from the
+// start: loader.js).
 function useTouch() {
-  if (document.body.classList.contains("touch")) return;
+  if (touch && document.body.classList.contains("touch")) return;
   touch = true;
   document.body.classList.add("touch");
   $("help").open = false;

@@ -199,9 +199,13 @@ function pressNote(before, now) {
     step = -1;
   if (pressed(padButton.right) || pressed(padButton.down) || (now.across > 0 && before.across <= 0))
     step = 1;
+  if (!step && !pressed(padButton.a) && !pressed(padButton.start)) return;
+  // The button the controller is on is ringed, as the keyboard's focus is.
+  document.body.classList.add("pad-focus");
   if (step) buttons[at < 0 ? 0 : (at + step + buttons.length) % buttons.length].focus();
-  if (pressed(padButton.a) || pressed(padButton.start)) (buttons[at] || buttons[0]).click();
+  else (buttons[at] || buttons[0]).click();
 }
+addEventListener("pointerdown", () => document.body.classList.remove("pad-focus"), true);
 
 addEventListener("gamepadconnected", e => {
   gamepads.set(e.gamepad.index, {});

@@ -19,12 +19,6 @@ int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts)
 // nothing else is run, neither the host's teardown nor the program's.
 [[noreturn]] void end_run_now(int status);
 
-// In a program built without C++ exceptions (the web build): gives up the
-// program for good once a run stopped inside the game has ended, leaving the
-// game's frames as they are, never returned to. Defined by the host of such
-// a build.
-[[noreturn]] void park_stopped_program();
-
 // The frames that the run in progress has played to their end: a recording
 // saved now ends at the frame after them (the web page saves one mid-game).
 long frames_done();

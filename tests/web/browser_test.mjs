@@ -1178,7 +1178,8 @@ test("on a slow link the page shows how much of the game has come and what it wa
   const seen = await page.evaluate(() => loadingSeen);
   const part = seen.find(s => s.shown && s.value > 0 && s.value < s.max);
   assert.ok(part, `the bar never showed a part of the game: ${JSON.stringify(seen.slice(0, 5))}`);
-  assert.match(part.text, /^Still coming: the game \(\d+ of 16\d KB\)/);
+  const wasm = Math.round(fs.statSync(path.join(site, "gridfall.wasm")).size / 1024);
+  assert.match(part.text, new RegExp(`^Still coming: the game \\(\\d+ of ${wasm} KB\\)`));
   assert.ok(seen.some(s => s.shown && /the game's script/.test(s.text)),
             "the page never said that it waits for the game's script");
   assert.ok(seen.every(s => !s.shown || s.text !== ""), "a loading note said nothing");

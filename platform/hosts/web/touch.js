@@ -139,11 +139,34 @@ function padsConnected() {
 // controller had them at the last frame, to tell a press from a hold.
 const padsBefore = new Map();
 
-// A game that opens takes from the controllers what changes from then on: a
-// button held as it opens (the A that pressed Play again) is no press of its.
-let padsFresh = false;
+// Each button and axis of a controller as the host takes them: its kind
+// ("b" or "a"), its number and its value.
+function padValues(pad) {
+  const values = [];
+  const standard = pad.mapping === "standard";
+  pad.buttons.forEach((b, i) => {
+    if (standard && (i === 6 || i === 7)) {
+      values.push(["a", i - 2, Math.round(b.value * 32767)]); // the triggers
+      return;
+    }
+    const number = standard ? standardButtons[i] ?? padButton.other : i < 4 ? i : padButton.other;
+    values.push(["b", number, b.pressed ? 1 : 0]);
+  });
+  pad.axes.slice(0, 4).forEach((v, i) => values.push(["a", i, Math.round(v * 32767)]));
+  return values;
+}
+
+// A game that opens takes from the controllers connected then what changes
+// from then on: a button held as it opens (the A that pressed Play again) is
+// no press of its. (A controller connected later gives all it has: the press
+// that made the browser show it.)
 function padsOpened() {
-  padsFresh = true;
+  for (const pad of navigator.getGamepads()) {
+    if (!pad || !gamepads.has(pad.index)) continue;
+    const told = {};
+    for (const [kind, number, value] of padValues(pad)) told[kind + number] = value;
+    gamepads.set(pad.index, told);
+  }
 }
 
 function readPads() {
@@ -155,33 +178,20 @@ function readPads() {
     if (!pad || !gamepads.has(pad.index)) continue;
     const told = gamepads.get(pad.index);
     const before = padsBefore.get(pad.index) || { buttons: new Set(), across: 0 };
-    const now = { buttons: new Set(), across: Math.abs(pad.axes[0] || 0) > 0.5 ? Math.sign(pad.axes[0]) : 0 };
-    const send = (kind, number, value) => {
+    const now = { buttons: new Set(),
+                  across: Math.abs(pad.axes[0] || 0) > 0.5 ? Math.sign(pad.axes[0]) : 0 };
+    for (const [kind, number, value] of padValues(pad)) {
       if (kind === "b" && value) now.buttons.add(number);
-      if (!toGame) return;
       const name = kind + number;
-      if (told[name] === value) return;
+      if (!toGame || told[name] === value) continue;
       told[name] = value;
-      if (padsFresh) return;
       changed = true;
       if (kind === "b") game._gridfall_pad_button(pad.index, number, value);
       else game._gridfall_pad_axis(pad.index, number, value);
-    };
-    pad.buttons.forEach((b, i) => {
-      const standard = pad.mapping === "standard";
-      if (standard && (i === 6 || i === 7)) {
-        send("a", i - 2, Math.round(b.value * 32767)); // the triggers
-        return;
-      }
-      const number = standard ? standardButtons[i] ?? padButton.other :
-                                i < 4 ? i : padButton.other;
-      send("b", number, b.pressed ? 1 : 0);
-    });
-    pad.axes.slice(0, 4).forEach((v, i) => send("a", i, Math.round(v * 32767)));
+    }
     padsBefore.set(pad.index, now);
     if (!toGame) pressNote(before, now);
   }
-  if (toGame) padsFresh = false;
   if (changed) padTick();
 }
 

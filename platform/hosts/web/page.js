@@ -284,7 +284,11 @@ const cpuArgument = () => $("cpu").value.replaceAll("\0", "?");
 // keys. A key script watched again is watched on this one.
 function newVersionStart(keys) {
   if (!newVersion || !started || keys !== null || playing) return false;
-  if (lastKeys) sessionStorage.setItem("gridfall-last-keys", lastKeys);
+  try {
+    if (lastKeys) sessionStorage.setItem("gridfall-last-keys", lastKeys);
+  } catch (e) {
+    // a browser that keeps nothing for the page: the keys go with it
+  }
   say("Starting the new version...");
   location.reload();
   return true;
@@ -585,8 +589,12 @@ async function watchAddress(address) {
 useCpu(params.get("cpu") || defaultCpu);
 cpuBefore = $("cpu").value;
 // The last game's keys, kept over the load of a new version.
-lastKeys = sessionStorage.getItem("gridfall-last-keys");
-sessionStorage.removeItem("gridfall-last-keys");
+try {
+  lastKeys = sessionStorage.getItem("gridfall-last-keys");
+  sessionStorage.removeItem("gridfall-last-keys");
+} catch (e) {
+  // a browser that keeps nothing for the page
+}
 
 if (params.has("replay")) watchAddress(params.get("replay"));
 else start();

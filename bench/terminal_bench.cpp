@@ -5,6 +5,9 @@
 // picture and a second; and, as the baseline, the whole picture drawn anew,
 // the least that a terminal without any memory of the last picture costs.
 //
+// What the terminal sends in bulk costs the reader: 80 KB of an escape
+// sequence that never ends, beside 80 KB of letters as the baseline.
+//
 // And the game behind a slow link: the game on a pseudo-terminal whose far
 // end reads at 20 KB a second, as a terminal over a slow SSH connection
 // does, and answers the status requests once it has read them. In play, what
@@ -34,6 +37,7 @@
 #include "game/loop.h"
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/shared/refresh.h"
+#include "platform/hosts/terminal/keys.h"
 #include "platform/hosts/terminal/layout.h"
 #include "platform/hosts/terminal/painter.h"
 #include "platform/pc/video.h"
@@ -175,6 +179,22 @@ void standing_whole(benchmark::State& state) {
 }
 void play_whole(benchmark::State& state) {
   whole_picture(state, in_play());
+}
+
+// 80 KB read a byte at a time, as the host reads them: letters (0), or an
+// escape sequence's parameters with no end (1).
+void input_in_bulk(benchmark::State& state) {
+  std::string bytes =
+      state.range(0) == 0 ? std::string(80'000, 'j') : "\033[" + std::string(80'000, '1');
+  std::vector<input> keys;
+  for (auto _ : state) {
+    input_reader reader;
+    for (char c : bytes) {
+      read_byte(reader, c, keys);
+      keys.clear();
+    }
+    benchmark::DoNotOptimize(reader.pending.data());
+  }
 }
 
 using steady = std::chrono::steady_clock;
@@ -351,6 +371,7 @@ BENCHMARK(slow_link)
     ->Args({0, 2})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(input_in_bulk)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(standing_changed)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 BENCHMARK(play_changed)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 BENCHMARK(standing_whole)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);

@@ -124,7 +124,7 @@ const browser = await puppeteer.launch({ executablePath: chromium, headless: tru
 // --- sizes
 
 console.log("What a browser downloads (gzip -9 as a web server may send it):");
-for (const name of ["gridfall.wasm", "gridfall.js", "index.html", "page.js"]) {
+for (const name of ["gridfall.wasm", "gridfall.js", "index.html", "loader.js", "touch.js", "page.js"]) {
   const data = fs.readFileSync(path.join(site, name));
   const packed = zlib.gzipSync(data, { level: 9 }).length;
   console.log(`  ${name.padEnd(14)} ${kib(data.length)} raw, ${kib(packed)} gzip ` +

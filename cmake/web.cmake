@@ -1,8 +1,9 @@
 # The web build, with Debian's Emscripten: the same game compiled to
 # WebAssembly, shown by the web host on a page of our own. Configure it with
-# emcmake; the result is a static site: the page (index.html and page.js), the
-# game (gridfall.js and gridfall.wasm), and what lets it be installed and
-# played offline (the manifest, the icons and the service worker sw.js).
+# emcmake; the result is a static site: the page (index.html, loader.js,
+# touch.js and page.js), the game (gridfall.js and gridfall.wasm), and what
+# lets it be installed and played offline (the manifest, the icons and the
+# service worker sw.js).
 
 set(GRIDFALL_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the web build puts the site")
 # The site's icons are the desktop entry's, drawn by the native build's tool
@@ -66,15 +67,16 @@ function(gridfall_web_site target)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${GRIDFALL_WEB_SITE}
     SUFFIX .js
-    LINK_DEPENDS "${calls}/waits.txt;${calls}/imports.txt;${web}/index.html;${web}/page.js;${web}/library.js;${web}/hints.js;${web}/manifest.webmanifest;${web}/sw.js.in;${web}/worker.cmake")
+    LINK_DEPENDS "${calls}/waits.txt;${calls}/imports.txt;${web}/index.html;${web}/loader.js;${web}/touch.js;${web}/page.js;${web}/library.js;${web}/hints.js;${web}/manifest.webmanifest;${web}/sw.js.in;${web}/worker.cmake")
   target_link_options(${target} PRIVATE ${options}
     -sASYNCIFY
     -sASYNCIFY_IMPORTS=@${calls}/imports.txt
     -sASYNCIFY_IGNORE_INDIRECT
     -sASYNCIFY_ADD=@${calls}/waits.txt
     -sASYNCIFY_STACK_SIZE=65536)
-  # The favicon, the home screen's icon and the manifest's two.
-  set(sizes 32 180 192 512)
+  # The favicon, the home screen's icon and the manifest's three (the last
+  # one for a home screen that cuts icons to a shape of its own).
+  set(sizes 32 180 192 512 maskable-512)
   set(icons)
   foreach(size IN LISTS sizes)
     list(APPEND icons ${GRIDFALL_WEB_SITE}/icons/gridfall-${size}.png)
@@ -88,14 +90,15 @@ function(gridfall_web_site target)
   add_dependencies(${target} gridfall_site_icons)
   # The page goes beside the script as it is; the service worker, last, keeps
   # every file of the site.
-  set(files index.html page.js gridfall.js gridfall.wasm manifest.webmanifest)
+  set(pages index.html loader.js touch.js page.js manifest.webmanifest)
+  set(files ${pages} gridfall.js gridfall.wasm)
   foreach(size IN LISTS sizes)
     list(APPEND files icons/gridfall-${size}.png)
   endforeach()
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${web}/page.js
-            ${web}/manifest.webmanifest ${GRIDFALL_WEB_SITE}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${pages} ${GRIDFALL_WEB_SITE}
     COMMAND ${CMAKE_COMMAND} -DSITE=${GRIDFALL_WEB_SITE} -DVERSION=${PROJECT_VERSION}
             "-DFILES=${files}" -DTEMPLATE=${web}/sw.js.in -P ${web}/worker.cmake
+    WORKING_DIRECTORY ${web}
     VERBATIM)
 endfunction()

@@ -66,10 +66,13 @@ std::optional<long> whole_number(std::string_view text, long low, long high, std
 std::optional<double> decimal_number(std::string_view text, double low, double high,
                                      std::string& fault) {
   double value = 0;
-  if (!read_fixed(text, value)) {
+  // A number with a minus sign is a number still, and below every low bound.
+  bool negative = text.starts_with('-');
+  if (!read_fixed(negative ? text.substr(1) : text, value)) {
     fault = "is not a number";
     return std::nullopt;
   }
+  if (negative) value = -value;
   if (!(value >= low)) {
     fault = "is too small";
     return std::nullopt;

@@ -182,7 +182,11 @@ TEST(CommandLine, BadWordsAreShownQuotedPlainAndShort) {
        "gridfall: option --shot: 'wait:1000000001=a.png' has a number that is too large "
        "(frame:N=FILE or wait:N=FILE, N from 1 to 1000000000)"},
       {{"--cpu", "-0"},
-       "gridfall: option --cpu: '-0' is not a number (a factor from 0.01 to 1000, or max)"},
+       "gridfall: option --cpu: '-0' is too small (a factor from 0.01 to 1000, or max)"},
+      {{"--cpu", "-1"},
+       "gridfall: option --cpu: '-1' is too small (a factor from 0.01 to 1000, or max)"},
+      {{"--cpu", "--1"},
+       "gridfall: option --cpu: '--1' is not a number (a factor from 0.01 to 1000, or max)"},
       {{"--cpu", "nan"},
        "gridfall: option --cpu: 'nan' is not a number (a factor from 0.01 to 1000, or max)"},
       {{"--cpu", "INF"},

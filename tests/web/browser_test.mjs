@@ -26,6 +26,7 @@ const exe = process.env.GRIDFALL_EXE || path.join(root, "build/release/gridfall"
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "gridfall-web-"));
 const files = path.join(work, "files"); // served under /files/
+const copy = path.join(work, "copy"); // a copy of the site, served under /copy/
 const downloads = path.join(work, "downloads");
 
 const palette = [
@@ -43,8 +44,29 @@ let server, base, browser, cdp;
 // request is answered.
 let cut = false;
 
-// The site at /, the test's files at /files/, and at /bare/ the site without
-// its WebAssembly.
+// The bytes that /files/endless.keys has sent, a key script's lines without
+// end, as fast as the browser reads them, until the browser stops reading.
+let endlessSent = 0;
+function endless(response) {
+  endlessSent = 0;
+  response.writeHead(200, { "Content-Type": "text/plain" });
+  const lines = Buffer.from("at 1 key x\n".repeat(6000));
+  const more = () => {
+    while (!response.destroyed && endlessSent < 1 << 30) {
+      endlessSent += lines.length;
+      if (!response.write(lines)) {
+        response.once("drain", more);
+        return;
+      }
+    }
+  };
+  response.on("close", () => response.destroy());
+  more();
+}
+
+// The site at /, the test's files at /files/, a copy of the site at /copy/,
+// and at /bare/ the site without its WebAssembly; /files/silent.keys is
+// never answered.
 function serve() {
   const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript",
                   ".wasm": "application/wasm", ".keys": "text/plain", ".png": "image/png",
@@ -55,8 +77,14 @@ function serve() {
       return;
     }
     const url = new URL(request.url, "http://127.0.0.1");
-    let [folder, rest] = url.pathname.startsWith("/files/")
-      ? [files, url.pathname.slice(7)] : [site, url.pathname.slice(1)];
+    if (url.pathname === "/files/silent.keys") return; // never answered
+    if (url.pathname === "/files/endless.keys") {
+      endless(response);
+      return;
+    }
+    let [folder, rest] = url.pathname.startsWith("/files/") ? [files, url.pathname.slice(7)] :
+                         url.pathname.startsWith("/copy/") ? [copy, url.pathname.slice(6)] :
+                                                             [site, url.pathname.slice(1)];
     const bare = rest.startsWith("bare/");
     if (bare) rest = rest.slice(5);
     const file = path.join(folder, decodeURIComponent(rest) || "index.html");
@@ -65,7 +93,8 @@ function serve() {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, { "Content-Type": types[path.extname(file)] || "text/plain" });
+      response.writeHead(200, { "Content-Type": types[path.extname(file)] || "text/plain",
+                                "Content-Length": data.length });
       response.end(data);
     });
   });
@@ -126,8 +155,9 @@ function download(what, action) {
 // The page at `query`, in a window of `view` (a size, or a device that
 // puppeteer knows), once its game has started unless `started` is false.
 async function open(query = "", view = { width: 1100, height: 820 },
-                    { started = true, context = browser } = {}) {
+                    { started = true, context = browser, init = null } = {}) {
   const page = await context.newPage();
+  if (init) await page.evaluateOnNewDocument(init);
   const errors = [];
   page.on("pageerror", e => errors.push(e.message));
   page.on("console", m => { if (m.type() === "error") errors.push(m.text()); });
@@ -464,6 +494,12 @@ test("the page's own keys and buttons: focus, full screen, screenshots", async (
     assert.equal((await host(page)).keyWaits, 1, `${leave} reached the game`);
   }
 
+  // The keys' list under the picture opens and closes, and the picture keeps
+  // the keyboard: the next Space goes to the game.
+  await page.click("#help summary");
+  assert.equal(await page.evaluate(() => document.getElementById("help").open), false);
+  await until(page, "the picture to keep the keyboard", () => document.activeElement.id === "screen");
+
   // In play, the game holds while the page has lost the keyboard, and goes on
   // once it has it again.
   await page.keyboard.press("Space");
@@ -598,6 +634,24 @@ async function tapPicture(page) {
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 3);
 }
 
+// Which of the crosshair and the speed digits the touch keys show.
+const rightPad = page => page.evaluate(() => ["aim", "digits"].filter(id =>
+  document.getElementById(id).offsetParent !== null).join(" "));
+
+// Ends the closing screen with a finger at (x, y) that stays down until the
+// "Game over." note has come under it, as a player's tap does when the note
+// is quicker than the finger: its lift presses nothing.
+async function holdOnClosingScreen(page, x, y, what) {
+  const finger = await page.touchscreen.touchStart(x, y);
+  await until(page, "the game over note", () => document.getElementById("note-text")
+    .textContent === "Game over.");
+  await animationFrames(page, 2);
+  await finger.end();
+  await animationFrames(page, 3);
+  assert.equal(await noteText(page), "Game over.", `${what}: the lift went on to a new game`);
+  assert.equal(await page.evaluate(() => playing), false, `${what}: the lift started a new game`);
+}
+
 // A whole game by touch alone: its trace shows every weapon, and its
 // recording replays headless to the same trace.
 async function touchGame(device) {
@@ -623,9 +677,12 @@ async function touchGame(device) {
               `${device}: the touch keys are not below the picture`);
   }
   assert.match(await statusText(page), /Tap the picture/);
+  assert.equal(await rightPad(page), "aim", `${device}: the digits are offered on the title`);
 
   await tapPicture(page); // the title
   await until(page, "the speed screen", () => shared.status.keyWaits >= 2 && shared.keyWait);
+  await until(page, "the speed digits", () => document.getElementById("digits").offsetParent);
+  assert.match(await statusText(page), /Tap a digit for the speed/);
   await tapKey(page, "0");
   await until(page, "play", () => !shared.keyWait && shared.status.keyTests > 10);
   // The ship's key held while other fingers tap.
@@ -643,14 +700,17 @@ async function touchGame(device) {
   const waits = (await host(page)).keyWaits;
   await tapKey(page, "Hint");
   await until(page, "the hint page", n => shared.status.keyWaits > n && shared.keyWait, waits);
+  assert.equal(await rightPad(page), "aim", `${device}: the digits are offered on a hint page`);
   await tapPicture(page);
   await until(page, "play again", () => !shared.keyWait);
   await frames(page, 10);
   await tapKey(page, "End the game");
   await until(page, "the closing screen", n => shared.status.keyWaits > n + 1 && shared.keyWait, waits);
-  await tapPicture(page);
-  await until(page, "the game over note", () => document.getElementById("note-text")
-    .textContent === "Game over.");
+  assert.equal(await rightPad(page), "aim", `${device}: the digits are offered on the closing screen`);
+  // The player taps the picture's centre, where the note's buttons come.
+  const stageBox = await (await page.$("#stage")).boundingBox();
+  await holdOnClosingScreen(page, stageBox.x + stageBox.width / 2, stageBox.y + stageBox.height / 2,
+                            `${device}, the centre`);
 
   const keys = await download("the recording", async () => (await noteButton(page, "Save keys")).tap());
   const recorded = path.join(work, `touch-${device}.keys`);
@@ -669,9 +729,100 @@ async function touchGame(device) {
   const replayed = path.join(work, `touch-${device}.trace`);
   gridfall("--host", "headless", "--replay", recorded, "--trace", replayed);
   sameTrace(trace.file, replayed, `the game played by touch on ${device}, replayed headless`);
+
+  // A tap on Play again plays again; the next closing screen, tapped where
+  // Play again will come, ends in its note too.
+  const again = await (await noteButton(page, "Play again")).boundingBox();
+  await (await noteButton(page, "Play again")).tap();
+  await until(page, "a new title screen",
+              () => shared.status && shared.status.idle && shared.status.keyWaits === 1);
+  await tapPicture(page);
+  await until(page, "the speed screen", () => shared.status.keyWaits >= 2 && shared.keyWait);
+  await tapKey(page, "2");
+  await until(page, "play", () => !shared.keyWait && shared.status.keyTests > 10);
+  await tapKey(page, "End the game");
+  await until(page, "the closing screen", () => shared.status.keyWaits >= 3 && shared.keyWait);
+  await holdOnClosingScreen(page, again.x + again.width / 2, again.y + again.height / 2,
+                            `${device}, where Play again comes`);
+  assert.ok(await noteButton(page, "Save keys"));
   assert.deepEqual(page.errors, [], device);
   await page.close();
 }
+
+// What is wrong with the page's layout at its present size: a control or the
+// picture outside the window, two of them overlapping, the page wider than
+// the window, a button or key less than 44 px tall (or a key less wide).
+function layoutFaults(page) {
+  return page.evaluate(() => {
+    const faults = [];
+    const name = e => e.id || e.getAttribute("aria-label") || e.textContent.trim();
+    const shown = [...document.querySelectorAll(".pad .key, #bar button, #bar select, " +
+                                                "#note-buttons button, #stage")]
+      .filter(e => e.offsetParent !== null);
+    const boxes = shown.map(e => [e, e.getBoundingClientRect()]);
+    if (document.documentElement.scrollWidth > innerWidth)
+      faults.push(`the page is ${document.documentElement.scrollWidth} px wide`);
+    for (const [e, b] of boxes) {
+      if (b.left < -0.5 || b.top < -0.5 || b.right > innerWidth + 0.5 || b.bottom > innerHeight + 0.5)
+        faults.push(`${name(e)} lies outside the window: ${[b.left, b.top, b.right, b.bottom]}`);
+      if (e.id !== "stage" && b.height < 44) faults.push(`${name(e)} is ${b.height} px tall`);
+      if (e.classList.contains("key") && b.width < 44) faults.push(`${name(e)} is ${b.width} px wide`);
+    }
+    for (let i = 0; i < boxes.length; ++i) {
+      for (let j = i + 1; j < boxes.length; ++j) {
+        const [a, A] = boxes[i], [b, B] = boxes[j];
+        if (a.contains(b) || b.contains(a)) continue;
+        if (A.left < B.right - 0.5 && B.left < A.right - 0.5 &&
+            A.top < B.bottom - 0.5 && B.top < A.bottom - 0.5)
+          faults.push(`${name(a)} overlaps ${name(b)}`);
+      }
+    }
+    return faults;
+  });
+}
+
+test("every phone from 320 to 430 px wide lays the page out whole", async () => {
+  const phone = (width, height) => ({ width, height, isMobile: true, hasTouch: true,
+                                      deviceScaleFactor: 2 });
+  const page = await open("", phone(320, 568));
+  await until(page, "the title screen", () => shared.status.idle);
+  // Every width upright, a short phone's height and a tall one's, and held
+  // sideways; on the title (the crosshair), the speed screen (the digits),
+  // with More open and at the "Game over." note.
+  const sizes = [];
+  for (let w = 320; w <= 430; ++w) {
+    for (const tall of [568 / 320, 2.17]) {
+      sizes.push([w, Math.round(w * tall)], [Math.round(w * tall), w]);
+    }
+  }
+  const check = async what => {
+    for (const [width, height] of sizes) {
+      await page.setViewport(phone(width, height));
+      const faults = await layoutFaults(page);
+      assert.equal(await page.evaluate(() => innerWidth), width, `${what} at ${width} x ${height}`);
+      assert.deepEqual(faults, [], `${what} at ${width} x ${height}`);
+    }
+    await page.setViewport(phone(320, 568));
+  };
+  await check("the title");
+  await tapPicture(page);
+  await until(page, "the speed screen", () => shared.status.keyWaits >= 2 && shared.keyWait);
+  await until(page, "the speed digits", () => document.getElementById("digits").offsetParent);
+  await check("the speed screen");
+  await page.tap("#more");
+  await check("the speed screen with More open");
+  await page.tap("#more");
+  await tapKey(page, "2");
+  await until(page, "play", () => !shared.keyWait && shared.status.keyTests > 10);
+  await tapKey(page, "End the game");
+  await until(page, "the closing screen", () => shared.status.keyWaits >= 3 && shared.keyWait);
+  await tapPicture(page);
+  await until(page, "the game over note", () => document.getElementById("note-text")
+    .textContent === "Game over.");
+  await check("the game over note");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
 
 test("a whole game by touch on a phone held upright", () => touchGame("iPhone 13"));
 test("a whole game by touch on a phone held sideways", () => touchGame("iPhone 13 landscape"));
@@ -718,6 +869,15 @@ test("a game controller plays: its buttons end the waits, its D-pad and stick mo
   await move("button", 0, 1, true); // ... and the speed screen, at the default speed
   await move("button", 0, 0, false);
   await until(page, "play", () => shared.status.keyTests > 10 && !shared.keyWait);
+  // With the keyboard elsewhere the controller still plays, and the page
+  // does not say that the game has the keyboard.
+  await page.click("#status");
+  await until(page, "the status for a controller without the keyboard", () =>
+    document.getElementById("status").textContent.startsWith("Playing with the game controller"));
+  assert.ok(!(await statusText(page)).includes("has the keyboard"));
+  await page.click("#screen");
+  await until(page, "the status for a controller and the keyboard", () =>
+    document.getElementById("status").textContent.includes("has the keyboard and the game controller"));
   await move("button", 15, 1, true); // the D-pad right
   await move("button", 15, 0, false);
   await frames(page, 40);
@@ -729,9 +889,22 @@ test("a game controller plays: its buttons end the waits, its D-pad and stick mo
   await move("button", 9, 1, true); // Start ends the game
   await move("button", 9, 0, false);
   await until(page, "the closing screen", () => shared.keyWait);
-  await move("button", 2, 1, true);
+  // A, still held when the "Game over." note comes, presses none of its
+  // buttons; the D-pad moves between them and A, pressed again, presses one.
+  await move("button", 0, 1, true);
   await until(page, "the game over note", () => document.getElementById("note-text")
     .textContent === "Game over.");
+  await animationFrames(page, 3);
+  await move("button", 0, 0, false);
+  assert.equal(await noteText(page), "Game over.", "the held A went on to a new game");
+  const focused = () => page.evaluate(() => document.activeElement.textContent);
+  assert.equal(await focused(), "Play again");
+  for (const [button, then] of [[15, "Save keys"], [14, "Play again"], [14, "Save trace"],
+                                [15, "Play again"]]) {
+    await move("button", button, 1, false);
+    await move("button", button, 0, false);
+    assert.equal(await focused(), then, `the D-pad's button ${button}`);
+  }
   const keys = await download("the recording", async () => (await noteButton(page, "Save keys")).click());
   const file = path.join(work, "pad.keys");
   fs.copyFileSync(keys.file, file);
@@ -743,6 +916,15 @@ test("a game controller plays: its buttons end the waits, its D-pad and stick mo
   const replayed = path.join(work, "pad.trace");
   gridfall("--host", "headless", "--replay", file, "--trace", replayed);
   sameTrace(trace.file, replayed, "the game played with a controller, replayed headless");
+  // A presses Play again; the new game's title does not take that A.
+  await page.evaluate(() => [...document.querySelectorAll("#note-buttons button")]
+    .find(b => b.textContent === "Play again").focus());
+  await move("button", 0, 1, false);
+  await until(page, "a new title screen",
+              () => shared.status && shared.status.idle && shared.status.keyWaits === 1);
+  await move("button", 0, 0, false);
+  await animationFrames(page, 3);
+  assert.equal((await host(page)).keyWaits, 1, "the A that pressed Play again ended the title");
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -777,16 +959,33 @@ test("a page that cannot load the game says why and what to do", async () => {
 });
 
 test("a key script that cannot be had is said, nothing starts, and Play plays", async () => {
+  fs.writeFileSync(path.join(files, "bad.keys"), "seed 1\nhello there\n");
+  fs.writeFileSync(path.join(files, "binary.keys"),
+                   Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]));
+  fs.writeFileSync(path.join(files, "latin1.keys"), Buffer.from("seed 1\n# caf\xe9\n", "latin1"));
   for (const [address, message] of [
     ["files/missing.keys", /^Cannot load the key script files\/missing\.keys: 404/],
     ["http://127.0.0.1:1/x.keys", /^Cannot load the key script .*: the server did not answer/],
     ["javascript:alert(1)", /^Cannot load the key script .*only http and https/],
+    // named by its address, not by the file that the page gives the game
+    ["files/bad.keys", /^The game could not start: files\/bad\.keys:2: unknown line 'hello'/],
+    ["files/binary.keys", /^Cannot load the key script files\/binary\.keys: it is not a key script \(its bytes are not text\)\.$/],
+    ["files/latin1.keys", /^Cannot load the key script files\/latin1\.keys: it is not a key script/],
+    ["files/silent.keys", /^Cannot load the key script files\/silent\.keys: the server sent nothing for 0\.3 s\.$/],
+    ["files/endless.keys", /^Cannot load the key script files\/endless\.keys: it is longer than 16 MiB/],
   ]) {
-    const page = await open(`?replay=${encodeURIComponent(address)}`, undefined, { started: false });
+    const page = await open(`?replay=${encodeURIComponent(address)}`, undefined,
+                            { started: false, init: () => { window.gridfallReplayPatience = 300; } });
     await until(page, "the page's message", () => !document.getElementById("note").hidden &&
-                                                   document.getElementById("note-text").textContent.startsWith("Cannot"));
-    assert.equal(await page.evaluate(() => game), null, `${address}: a game started`);
+                                                   document.getElementById("note-buttons").firstChild);
+    if (!address.includes("bad.keys"))
+      assert.equal(await page.evaluate(() => game), null, `${address}: a game started`);
     await saysAndPlays(page, address, message);
+    if (address.includes("endless")) {
+      // 16 MiB and what the sockets and the browser's network buffers hold.
+      assert.ok(endlessSent < 48 << 20,
+                `${address}: the page read ${(endlessSent / (1 << 20)).toFixed(1)} MiB of it`);
+    }
     assert.ok(!(await page.evaluate(() => location.search)).includes("replay"),
               `${address}: a reload would try the script again`);
     assert.deepEqual(page.errors.filter(e => !e.includes("Failed to load resource") &&
@@ -798,7 +997,9 @@ test("a key script that cannot be had is said, nothing starts, and Play plays", 
 test("a bad ?cpu= gives the option's own message, and Play starts at the default speed", async () => {
   for (const [value, message] of [["0", /'0' is too small/], ["abc", /'abc' is not a number/],
                                   ["5000", /'5000' is too large/], ["0.001", /'0.001' is too small/],
-                                  ["1e9", /'1e9' is not a number/]]) {
+                                  ["1e9", /'1e9' is not a number/], ["-1", /'-1' is too small/],
+                                  ["%00", /'\\x00' is not a number/],
+                                  ["1%00", /'1\\x00' is not a number/]]) {
     const page = await open(`?cpu=${value}`, undefined, { started: false });
     await saysAndPlays(page, `?cpu=${value}`,
                        new RegExp(`^The game could not start: option --cpu: ${message.source}`));
@@ -807,6 +1008,11 @@ test("a bad ?cpu= gives the option's own message, and Play starts at the default
     assert.deepEqual(page.errors, [], `?cpu=${value}`);
     await page.close();
   }
+  // max in any case, as the program's options take their words.
+  const page = await open("?cpu=MAX");
+  assert.deepEqual(await page.evaluate(() => [document.getElementById("cpu").value, location.search]),
+                   ["max", "?cpu=max"]);
+  await page.close();
 });
 
 test("watching a key script stops by Stop or Esc, and the page plays on", async () => {
@@ -879,7 +1085,11 @@ test("the end of a game keeps its keys: held Enter, the PC menu, Save keys", asy
   const stderr = gridfall("--host", "headless", "--replay", cut);
   const after = Number(stderr.match(/stopped after frame (\d+)/)[1]);
   fs.copyFileSync(mid.file, path.join(files, "mid.keys"));
-  for (const [script, frames] of [["mid.keys", endAt - 1], ["cut.keys", after]]) {
+  // As an editor may save it: a byte-order mark and lines that end in CR LF.
+  fs.writeFileSync(path.join(files, "bom.keys"),
+                   "\ufeff" + fs.readFileSync(mid.file, "utf8").replaceAll("\n", "\r\n"));
+  for (const [script, frames] of [["mid.keys", endAt - 1], ["cut.keys", after],
+                                  ["bom.keys", endAt - 1]]) {
     const watch = await open(`?cpu=max&replay=files/${script}`);
     await until(watch, `the end of ${script}`, () => document.getElementById("note-text")
       .textContent.startsWith("The key script has ended"));
@@ -921,6 +1131,12 @@ test("after one visit the game starts with the network cut", async () => {
     (await fetch(document.querySelector("link[rel=manifest]").href)).json());
   assert.equal(manifest.display, "fullscreen");
   assert.ok(manifest.icons.some(i => i.sizes === "512x512"));
+  // A maskable icon, all of it sky, which a home screen cuts to its shape.
+  const maskable = manifest.icons.find(i => i.purpose === "maskable");
+  assert.ok(maskable, "the manifest has no maskable icon");
+  const icon = PNG.sync.read(fs.readFileSync(path.join(site, maskable.src)));
+  assert.equal(`${icon.width}x${icon.height}`, maskable.sizes);
+  assert.ok(icon.data.every((v, i) => i % 4 !== 3 || v === 255), "the maskable icon has clear pixels");
   cut = true;
   try {
     for (const query of ["", "?cpu=3"]) {
@@ -931,6 +1147,89 @@ test("after one visit the game starts with the network cut", async () => {
   } finally {
     cut = false;
   }
+  await context.close();
+});
+
+test("on a slow link the page shows how much of the game has come and what it waits for",
+     async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.errors = [];
+  page.on("pageerror", e => page.errors.push(e.message));
+  const session = await page.createCDPSession();
+  await session.send("Network.enable");
+  await session.send("Network.setCacheDisabled", { cacheDisabled: true });
+  await session.send("Network.emulateNetworkConditions",
+                     { offline: false, latency: 20, downloadThroughput: 200 << 10,
+                       uploadThroughput: 200 << 10 });
+  // What the loading note showed, each time it changed.
+  await page.evaluateOnNewDocument(() => {
+    window.loadingSeen = [];
+    new MutationObserver(() => {
+      const bar = document.getElementById("progress"), text = document.getElementById("loading");
+      if (!bar || !text) return;
+      loadingSeen.push({ shown: bar.offsetParent !== null, value: bar.value, max: bar.max,
+                         text: text.textContent });
+    }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+  await page.goto(`${base}/`);
+  await until(page, "the title screen", () => typeof shared !== "undefined" && shared &&
+                                              shared.status && shared.status.idle);
+  const seen = await page.evaluate(() => loadingSeen);
+  const part = seen.find(s => s.shown && s.value > 0 && s.value < s.max);
+  assert.ok(part, `the bar never showed a part of the game: ${JSON.stringify(seen.slice(0, 5))}`);
+  const wasm = Math.round(fs.statSync(path.join(site, "gridfall.wasm")).size / 1024);
+  assert.match(part.text, new RegExp(`^Still coming: the game \\(\\d+ of ${wasm} KB\\)`));
+  assert.ok(seen.some(s => s.shown && /the game's script/.test(s.text)),
+            "the page never said that it waits for the game's script");
+  assert.ok(seen.every(s => !s.shown || s.text !== ""), "a loading note said nothing");
+  assert.equal(await page.evaluate(() => document.getElementById("note").hidden), true);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test("a new version of the site is said to be ready, and the next game is played on it",
+     async () => {
+  fs.cpSync(site, copy, { recursive: true });
+  const context = await browser.createBrowserContext();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allowAndName", downloadPath: downloads,
+                                                  browserContextId: context.id, eventsEnabled: true });
+  const page = await open("copy/", undefined, { context });
+  await until(page, "the title screen", () => shared.status.idle);
+  await until(page, "the site to be kept", async () => {
+    const names = await caches.keys();
+    return names.length === 1 && !!(await (await caches.open(names[0])).match("gridfall.wasm"));
+  });
+  // A new build on the server: a service worker of another name, a page
+  // that tells itself apart.
+  const worker = path.join(copy, "sw.js"), index = path.join(copy, "index.html");
+  fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(/const cache = "gridfall-([^"]*)"/,
+                                                                    'const cache = "gridfall-$1-next"'));
+  fs.writeFileSync(index, fs.readFileSync(index, "utf8")
+    .replace("<title>", '<meta name="build" content="next">\n<title>'));
+  const isNext = () => page.evaluate(() => !!document.querySelector("meta[name=build]"));
+  await page.reload();
+  await until(page, "the title screen", () => typeof shared !== "undefined" && shared &&
+                                              shared.status && shared.status.idle);
+  assert.equal(await isNext(), false, "the kept site was not the one started");
+  await until(page, "the page to say that a new version is ready",
+              () => !document.getElementById("news").hidden);
+  assert.match(await page.evaluate(() => document.getElementById("news").textContent),
+               /^A new version of Gridfall is ready/);
+  await toClosingScreen(page);
+  await page.keyboard.press("x");
+  await until(page, "the game over note", () => document.getElementById("note-text")
+    .textContent === "Game over.");
+  const ended = await download("the recording", async () => (await noteButton(page, "Save keys")).click());
+  await Promise.all([page.waitForNavigation(), (await noteButton(page, "Play again")).click()]);
+  await until(page, "the new version's title screen", () => typeof shared !== "undefined" &&
+                                                             shared && shared.status && shared.status.idle);
+  assert.equal(await isNext(), true, "Play again did not start the new version");
+  assert.equal(await page.evaluate(() => document.getElementById("news").hidden), true);
+  const kept = await download("the last recording", () => page.click("#save"));
+  assert.equal(fs.readFileSync(kept.file, "utf8"), fs.readFileSync(ended.file, "utf8"),
+               "the last game's keys were lost with the new version");
+  assert.deepEqual(page.errors, []);
   await context.close();
 });
 

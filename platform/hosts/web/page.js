@@ -1,26 +1,19 @@
 //# allFunctionsCalledOnLoad
 "use strict";
-// The page around the game. Each game is a new instance of the program
+// The page around the game, and the last of its scripts: what the page says,
+// the files it saves, the games, its controls and its address, and at its
+// end the start of the first game. Each game is a new instance of the program
 // (createGridfall), given its command line: the web host, the emulated PC's
 // speed, a recording of the keys and, to watch one, a key script, all files in
-// the instance's memory. The WebAssembly is compiled once and every instance
-// is made from it. The host (platform/hosts/web/web.cpp) draws on the canvas
-// and calls opened(), keyWaitChanged() and finished() of the object it is
-// given; the page brings the keys of its touch keys and of game controllers
-// through the functions of pads.cpp.
-const $ = id => document.getElementById(id);
+// the instance's memory. The WebAssembly is compiled once (loader.js) and
+// every instance is made from it. The host (platform/hosts/web/web.cpp) draws
+// on the canvas and calls opened(), keyWaitChanged() and finished() of the
+// object it is given; the touch keys and controllers are touch.js's.
 const canvas = $("screen"), stage = $("stage"), gameArea = $("game");
 const params = new URLSearchParams(location.search);
 const tracing = params.has("trace");
 const defaultCpu = "1";
 const offeredCpus = [...$("cpu").options].map(o => o.value);
-// The page's number for its touch keys among the controllers (the browser
-// numbers gamepads from 0).
-const touchPad = 100;
-// pad_button's numbers (platform/hosts/shared/gamepad.h).
-const padButton = { a: 0, b: 1, x: 2, y: 3, back: 4, guide: 5, start: 6, leftStick: 7,
-                    rightStick: 8, leftShoulder: 9, rightShoulder: 10, up: 11, down: 12,
-                    left: 13, right: 14, other: 15 };
 
 let program = null;    // the compiled program, a promise (loadProgram)
 let game = null;       // the instance of the game in progress or last ended
@@ -30,9 +23,10 @@ let watching = false;  // it plays a key script
 let output = [];       // what the program wrote on stderr
 let stopped = null;    // resolves when the game that was asked to stop has
 let script = null;     // the key script watched last
+let scriptName = "";   // its address or its file's name
 let lastKeys = null;   // the recording of the last game that ended
 let question = false;  // the note asks something while the game waits
-let touch = matchMedia("(pointer: coarse)").matches;
+let started = false;   // a game has been started on this page
 const source = document.createElement("canvas"); // the 320 x 200 picture
 
 // --- what the page says
@@ -41,16 +35,42 @@ function say(text) {
   if ($("status").textContent !== text) $("status").textContent = text;
 }
 
+// The pointers (fingers, mouse buttons) that went down while the note was
+// up: a note's button takes a press by a pointer only from one of them. The
+// tap that ends the closing screen is still down when the "Game over." note
+// comes under it, and its lift must not press the button that now lies
+// there. (A key held as the note comes is kept off by focusWhenKeysUp, a
+// controller's button by touch.js.) A browser whose clicks name no pointer
+// counts any pointer that went down.
+const pressedOnNote = new Set();
+addEventListener("pointerdown", e => {
+  if ($("note").hidden) return;
+  pressedOnNote.add(e.pointerId);
+  pressedOnNote.add("any");
+}, true);
+
 function note(text, buttons = []) {
+  loaded();
+  pressedOnNote.clear();
   $("note-text").textContent = text;
   $("note-buttons").replaceChildren(...buttons.map(([label, act]) => {
     const b = document.createElement("button");
     b.textContent = label;
-    b.addEventListener("click", e => { e.stopPropagation(); act(); });
+    b.addEventListener("click", e => {
+      e.stopPropagation();
+      const byPointer = e.pointerType ? true : e.detail > 0;
+      if (byPointer && !pressedOnNote.has(e.pointerId ?? "any")) return;
+      act();
+    });
     return b;
   }));
   $("note").hidden = false;
   return $("note-buttons").firstChild;
+}
+
+// The buttons of the note on show.
+function noteButtons() {
+  return $("note").hidden ? [] : [...$("note-buttons").children];
 }
 
 function hideNote() {
@@ -127,10 +147,14 @@ function tell() {
   }
   hideNote();
   if (touch) {
-    say(shared.keyWait ? "Tap the picture to go on, or a digit for the speed." :
+    const speed = gameArea.classList.contains("speed");
+    say(speed ? "Tap a digit for the speed: 2 plays as intended." :
+        shared.keyWait ? "Tap the picture to go on." :
                          "Playing by touch: the keys are around the picture.");
   } else if (padsConnected()) {
-    say("Playing: the game has the keyboard and the game controller.");
+    say(document.hasFocus() && document.activeElement === canvas ?
+          "Playing: the game has the keyboard and the game controller." :
+          "Playing with the game controller; click the picture to play with the keyboard too.");
   } else {
     say("Playing: the game has the keyboard.");
   }
@@ -188,49 +212,6 @@ function screenshot() {
   source.toBlob(blob => download(blob, `gridfall-${stamp()}.png`));
 }
 
-// --- loading
-
-class Failure extends Error {}
-
-// The program, compiled once for every game to come (index.html begins it).
-async function loadProgram() {
-  let program = null, fault = null;
-  try {
-    program = await gridfallProgram;
-  } catch (e) {
-    fault = e;
-  }
-  if (fault && fault.file) {
-    throw new Failure("Gridfall cannot start from a file on disk: the browser does not let " +
-                      "such a page load the game. Serve this folder instead, with ./play --web " +
-                      "in the game's sources or python3 -m http.server here, and open " +
-                      "http://127.0.0.1:8000/.");
-  }
-  if (typeof createGridfall !== "function") {
-    throw new Failure("The game's script gridfall.js did not load from this server. The site " +
-                      "is three files side by side: index.html, gridfall.js and gridfall.wasm.");
-  }
-  if (fault && fault.response && !fault.response.ok) {
-    throw new Failure(`This server has no gridfall.wasm (${fault.response.status} ` +
-                      `${fault.response.statusText}). The site is three files side by side: ` +
-                      "index.html, gridfall.js and gridfall.wasm.");
-  }
-  if (fault && fault.response) {
-    throw new Failure(`gridfall.wasm is not the game's WebAssembly (${fault.error.message}).`);
-  }
-  if (fault) {
-    throw new Failure(`The server did not answer for gridfall.wasm (${fault.error.message}). ` +
-                      "Check the connection and try again.");
-  }
-  return program;
-}
-
-function cannotLoad(error) {
-  const text = error instanceof Failure ? error.message : `The game could not load: ${error}`;
-  say(text);
-  note(text, [["Try again", () => location.reload()]]);
-}
-
 // --- games
 
 function over(frames) {
@@ -248,7 +229,7 @@ function over(frames) {
   const buttons = [["Play again", () => start()], ["Save keys", saveKeys]];
   if (watching) {
     text = `The key script has ended (${frames} frames).`;
-    buttons.splice(1, 0, ["Watch again", () => start(script)]);
+    buttons.splice(1, 0, ["Watch again", () => start(script, scriptName)]);
     forgetReplay();
   }
   if (tracing) buttons.push(["Save trace", saveTrace]);
@@ -267,24 +248,65 @@ function stop() {
 }
 
 // The program did not start: what it said (its first line; the usage that
-// follows an option's fault is left out), and Play with the default speed.
+// follows an option's fault is left out), with the key script named as the
+// player knows it and the ?cpu= value as it was given, and Play with the
+// default speed and no key script.
 function refused() {
-  const line = output.find(l => l.startsWith("gridfall: ")) || output[0];
+  let line = output.find(l => l.startsWith("gridfall: ")) || output[0];
+  if (line && watching) line = line.replaceAll("/watch.keys", scriptName);
+  if (line) line = line.replace(quoted(cpuArgument()), quoted($("cpu").value));
   const text = line ? `The game could not start: ${line.replace(/^gridfall: /, "")}` :
                       "The game could not start.";
   say(text);
-  focusWhenKeysUp(note(text, [["Play", () => { useCpu(defaultCpu); start(); }]]));
+  focusWhenKeysUp(note(text, [["Play", () => { forgetReplay(); useCpu(defaultCpu); start(); }]]));
 }
 
-// Starts a game; `keys` (a key script's text) to watch one.
-async function start(keys = null) {
+// A word as the program quotes it in its messages (platform/run/quote.cpp):
+// in quotes, its first 40 bytes, each byte that is not printable ASCII
+// written as \xNN.
+function quoted(word) {
+  const bytes = new TextEncoder().encode(word);
+  let shown = "";
+  for (const byte of bytes.subarray(0, 40)) {
+    shown += byte === 0x5c ? "\\\\" : byte >= 0x20 && byte < 0x7f ? String.fromCharCode(byte) :
+             "\\x" + byte.toString(16).toUpperCase().padStart(2, "0");
+  }
+  return `'${shown}'` + (bytes.length > 40 ? "..." : "");
+}
+
+// The PC's speed as the program is given it: a command line has no NUL, so
+// one in ?cpu= goes as another character that is no number either, and the
+// program's message is given the value back (refused).
+const cpuArgument = () => $("cpu").value.replaceAll("\0", "?");
+
+// Once a new version of the site is ready (loader.js), the next game is
+// played on it: the page loads again, keeping the last game's keys for Save
+// keys. A key script watched again is watched on this one.
+function newVersionStart(keys) {
+  if (!newVersion || !started || keys !== null || playing) return false;
+  try {
+    if (lastKeys) sessionStorage.setItem("gridfall-last-keys", lastKeys);
+  } catch (e) {
+    // a browser that keeps nothing for the page: the keys go with it
+  }
+  say("Starting the new version...");
+  location.reload();
+  return true;
+}
+
+// Starts a game; `keys` (a key script's text) to watch one, by the name
+// `name` (its address, or its file's name).
+async function start(keys = null, name = "") {
   await stop();
-  hideNote();
+  if (newVersionStart(keys)) return;
+  started = true;
+  if (!loading) hideNote();
   script = keys;
+  scriptName = name;
   watching = keys !== null;
   output = [];
   $("trace").hidden = true;
-  say("Starting...");
+  say(loading ? "Loading Gridfall..." : "Starting...");
   program = program || loadProgram();
   if (typeof createGridfall !== "function") {
     // What failed first, said as loadProgram says it.
@@ -295,7 +317,7 @@ async function start(keys = null) {
     }
     return;
   }
-  const args = ["--host", "web", "--cpu", $("cpu").value, "--record", "/gridfall.keys"];
+  const args = ["--host", "web", "--cpu", cpuArgument(), "--record", "/gridfall.keys"];
   if (tracing) args.push("--trace", "/gridfall.trace");
   if (watching) args.push("--replay", "/watch.keys");
   shared = {
@@ -303,14 +325,15 @@ async function start(keys = null) {
     opened() {
       game = this.module;
       playing = true;
+      loaded();
+      padsOpened();
       $("stop").hidden = !watching;
       canvas.focus({ preventScroll: true });
       tell();
       afterPaint(registerWorker);
     },
     keyWaitChanged(waiting) {
-      gameArea.classList.toggle("waiting", waiting);
-      releaseHidden();
+      showDigits();
       describeScreen();
       tell();
     },
@@ -343,8 +366,9 @@ async function start(keys = null) {
 // --- the page's controls
 
 // The PC's speed: one of the menu's, or any other that ?cpu= gives (the
-// program judges it).
+// program judges it; max in any case, as the program's options are).
 function useCpu(value) {
+  if (value.toLowerCase() === "max") value = "max";
   for (const o of [...$("cpu").options]) if (!offeredCpus.includes(o.value)) o.remove();
   if (!offeredCpus.includes(value)) $("cpu").append(new Option(`${value} times`, value));
   $("cpu").value = value;
@@ -422,7 +446,12 @@ $("more").addEventListener("click", () => {
 $("pick").addEventListener("change", async () => {
   const file = $("pick").files[0];
   $("pick").value = "";
-  if (file) start(await file.text());
+  if (!file) return;
+  if (file.size > scriptLimit) {
+    cannotWatch(file.name, tooLong);
+    return;
+  }
+  watchBytes(new Uint8Array(await file.arrayBuffer()), file.name);
 });
 $("pick").addEventListener("cancel", () => { if (playing) canvas.focus(); });
 $("cpu").addEventListener("change", cpuChanged);
@@ -446,182 +475,50 @@ addEventListener("focus", tell);
 addEventListener("blur", tell);
 document.addEventListener("visibilitychange", tell);
 $("note").addEventListener("click", () => { if (!question) canvas.focus(); });
+// The keys' list opens and closes under the picture, which keeps the keyboard.
+$("help").querySelector("summary").addEventListener("click", () => {
+  if (playing && !question) requestAnimationFrame(() => canvas.focus());
+});
 new ResizeObserver(() => game && game._gridfall_layout()).observe(stage);
-
-// --- touch keys and game controllers
-
-let padTimer = 0;
-// The directions held on the pads that are due, and the next repeat.
-function padTick() {
-  clearTimeout(padTimer);
-  padTimer = 0;
-  if (!game || !playing || watching) return;
-  const ms = game._gridfall_pad_tick();
-  if (ms >= 0) padTimer = setTimeout(padTick, Math.max(1, ms));
-}
-
-function useTouch() {
-  if (touch) return;
-  touch = true;
-  document.body.classList.add("touch");
-  $("help").open = false;
-  tell();
-}
-if (touch) { touch = false; useTouch(); }
-addEventListener("pointerdown", e => { if (e.pointerType === "touch") useTouch(); }, true);
-
-// Each touch key, held by one finger or more.
-const touchKeys = [...document.querySelectorAll(".pad .key")];
-const fingers = new Map(touchKeys.map(k => [k, new Set()]));
-
-// The crosshair's axes, from the crosshair keys held now.
-function aim() {
-  const axes = { 2: 0, 3: 0 };
-  for (const key of touchKeys) {
-    if (key.dataset.axis && fingers.get(key).size) axes[key.dataset.axis] += Number(key.dataset.way);
-  }
-  for (const [axis, way] of Object.entries(axes))
-    game._gridfall_pad_axis(touchPad, Number(axis), Math.sign(way) * 32767);
-}
-
-function touchKey(key, down) {
-  key.classList.toggle("held", down);
-  if (!game || !playing || watching) return;
-  if (key.dataset.digit) {
-    if (down) game._gridfall_type(key.dataset.digit.charCodeAt(0));
-    return;
-  }
-  if (key.dataset.button) game._gridfall_pad_button(touchPad, Number(key.dataset.button), down);
-  if (key.dataset.axis) {
-    // Any touch key ends a key wait, the crosshair's as well.
-    game._gridfall_pad_button(touchPad, padButton.other, down);
-    aim();
-  }
-  padTick();
-}
-
-// The keys' fingers, watched from the two pads around them (a finger on a
-// touch screen stays with the key it went down on).
-const keyOf = e => e.target.closest && e.target.closest(".key");
-for (const pad of document.querySelectorAll(".pad")) {
-  pad.addEventListener("pointerdown", e => {
-    const key = keyOf(e);
-    if (!key) return;
-    e.preventDefault(); // the picture keeps the keyboard
-    const on = fingers.get(key);
-    on.add(e.pointerId);
-    if (on.size === 1) touchKey(key, true);
-  });
-  const up = e => {
-    const key = keyOf(e), on = key && fingers.get(key);
-    if (!on || !on.delete(e.pointerId) || on.size) return;
-    touchKey(key, false);
-  };
-  for (const type of ["pointerup", "pointercancel", "lostpointercapture"])
-    pad.addEventListener(type, up);
-  pad.addEventListener("contextmenu", e => { if (keyOf(e)) e.preventDefault(); });
-}
-
-// The keys hidden when a key wait begins or ends are let go.
-function releaseHidden() {
-  for (const key of touchKeys) {
-    const on = fingers.get(key);
-    if (on.size && key.offsetParent === null) {
-      on.clear();
-      touchKey(key, false);
-    }
-  }
-}
-
-// A tap on the picture ends a key wait, as a controller's button does.
-stage.addEventListener("pointerdown", e => {
-  if (e.pointerType !== "touch" || !game || !playing || watching) return;
-  game._gridfall_pad_button(touchPad, padButton.other, true);
-  game._gridfall_pad_button(touchPad, padButton.other, false);
-});
-
-// The browser's gamepads, read at every animation frame while one is
-// connected: the standard mapping's buttons and axes as SDL's, whose mapping
-// and repeat the host's pads follow.
-const standardButtons = [padButton.a, padButton.b, padButton.x, padButton.y,
-                         padButton.leftShoulder, padButton.rightShoulder, null, null,
-                         padButton.back, padButton.start, padButton.leftStick,
-                         padButton.rightStick, padButton.up, padButton.down, padButton.left,
-                         padButton.right, padButton.guide];
-const gamepads = new Map(); // index: what the page last told the host of it
-let padFrame = 0;
-
-function padsConnected() {
-  return gamepads.size > 0;
-}
-
-function readPads() {
-  padFrame = gamepads.size ? requestAnimationFrame(readPads) : 0;
-  if (!game || !playing || watching || document.hidden) return;
-  let changed = false;
-  for (const pad of navigator.getGamepads()) {
-    if (!pad || !gamepads.has(pad.index)) continue;
-    const told = gamepads.get(pad.index);
-    const send = (kind, number, value) => {
-      const name = kind + number;
-      if (told[name] === value) return;
-      told[name] = value;
-      changed = true;
-      if (kind === "b") game._gridfall_pad_button(pad.index, number, value);
-      else game._gridfall_pad_axis(pad.index, number, value);
-    };
-    pad.buttons.forEach((b, i) => {
-      const standard = pad.mapping === "standard";
-      if (standard && (i === 6 || i === 7)) {
-        send("a", i - 2, Math.round(b.value * 32767)); // the triggers
-        return;
-      }
-      const number = standard ? standardButtons[i] ?? padButton.other :
-                                i < 4 ? i : padButton.other;
-      send("b", number, b.pressed ? 1 : 0);
-    });
-    pad.axes.slice(0, 4).forEach((v, i) => send("a", i, Math.round(v * 32767)));
-  }
-  if (changed) padTick();
-}
-
-addEventListener("gamepadconnected", e => {
-  gamepads.set(e.gamepad.index, {});
-  if (!padFrame) padFrame = requestAnimationFrame(readPads);
-  tell();
-});
-addEventListener("gamepaddisconnected", e => {
-  gamepads.delete(e.gamepad.index);
-  if (game) game._gridfall_pad_gone(e.gamepad.index);
-  tell();
-});
-
-// --- offline
-
-// The service worker keeps the site for play with no network, once the first
-// game's picture is painted (so that it takes nothing from the start).
-let workerAsked = false;
-function registerWorker() {
-  if (workerAsked || !("serviceWorker" in navigator) || !isSecureContext) return;
-  workerAsked = true;
-  navigator.serviceWorker.register("sw.js").catch(e => console.warn("no offline play:", e));
-}
 
 // --- the start
 
-// ?cpu=FACTOR: any speed that --cpu takes, beside the ones offered.
-useCpu(params.get("cpu") || defaultCpu);
-cpuBefore = $("cpu").value;
+// A key script to watch, as its bytes: at most what the program takes, text
+// (the program names a fault by its line, and shows a line of bytes that are
+// not text as escapes, which tells the player nothing), and a byte-order mark
+// before it is passed over, as an editor may write one.
+const scriptLimit = 16 << 20;
+const tooLong = "it is longer than 16 MiB, the most a key script may hold.";
+
+function cannotWatch(name, why) {
+  const text = `Cannot load the key script ${name}: ${why}`;
+  say(text);
+  focusWhenKeysUp(note(text, [["Play", () => { forgetReplay(); start(); }],
+                              ["Watch keys...", () => $("pick").click()]]));
+}
+
+function watchBytes(bytes, name) {
+  let text = null;
+  try {
+    text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  } catch (e) {
+    // not UTF-8
+  }
+  if (text === null || /[\0-\x08\x0e-\x1f\x7f]/.test(text)) {
+    cannotWatch(name, "it is not a key script (its bytes are not text).");
+    return;
+  }
+  start(text, name);
+}
 
 // ?replay=URL watches a key script from the web; one that cannot be had is
-// said, and nothing starts until the player chooses.
+// said, and nothing starts until the player chooses. A server that sends
+// nothing for a while is given up on; the body is read no further than the
+// most a key script may hold.
+const replayPatience = 20_000;
+
 async function watchAddress(address) {
-  const cannot = why => {
-    const text = `Cannot load the key script ${address}: ${why}`;
-    say(text);
-    focusWhenKeysUp(note(text, [["Play", () => { forgetReplay(); start(); }],
-                                ["Watch keys...", () => $("pick").click()]]));
-  };
+  const cannot = why => cannotWatch(address, why);
   let url;
   try {
     url = new URL(address, location.href);
@@ -633,18 +530,70 @@ async function watchAddress(address) {
     cannot("only http and https addresses are read.");
     return;
   }
+  const patience = window.gridfallReplayPatience || replayPatience;
+  const abort = new AbortController();
+  let timer = 0;
+  const wait = () => {
+    clearTimeout(timer);
+    timer = setTimeout(() => abort.abort(), patience);
+  };
+  const silent = `the server sent nothing for ${patience / 1000} s.`;
   let response;
   try {
-    response = await fetch(url);
+    wait();
+    response = await fetch(url, { signal: abort.signal });
   } catch (e) {
-    cannot(`the server did not answer (${e.message}).`);
+    clearTimeout(timer);
+    cannot(abort.signal.aborted ? silent : `the server did not answer (${e.message}).`);
     return;
   }
   if (!response.ok) {
+    clearTimeout(timer);
+    abort.abort();
     cannot(`${response.status} ${response.statusText}`.trim());
     return;
   }
-  start(await response.text());
+  const parts = [];
+  let length = 0;
+  try {
+    const reader = response.body.getReader();
+    for (;;) {
+      wait();
+      const { done, value } = await reader.read();
+      if (done) break;
+      length += value.byteLength;
+      if (length > scriptLimit) {
+        reader.cancel();
+        clearTimeout(timer);
+        cannot(tooLong);
+        return;
+      }
+      parts.push(value);
+    }
+  } catch (e) {
+    clearTimeout(timer);
+    cannot(abort.signal.aborted ? silent : `the server stopped sending it (${e.message}).`);
+    return;
+  }
+  clearTimeout(timer);
+  const bytes = new Uint8Array(length);
+  let at = 0;
+  for (const part of parts) {
+    bytes.set(part, at);
+    at += part.byteLength;
+  }
+  watchBytes(bytes, address);
+}
+
+// ?cpu=FACTOR: any speed that --cpu takes, beside the ones offered.
+useCpu(params.get("cpu") || defaultCpu);
+cpuBefore = $("cpu").value;
+// The last game's keys, kept over the load of a new version.
+try {
+  lastKeys = sessionStorage.getItem("gridfall-last-keys");
+  sessionStorage.removeItem("gridfall-last-keys");
+} catch (e) {
+  // a browser that keeps nothing for the page
 }
 
 if (params.has("replay")) watchAddress(params.get("replay"));

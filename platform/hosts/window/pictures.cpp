@@ -49,6 +49,9 @@ std::filesystem::path screenshot_folder() {
     }
   }
   if (!pictures) pictures = absolute_from("XDG_PICTURES_DIR");
+  // Where nothing names one (no xdg-user-dirs), the folder that most
+  // desktops make, when it is there.
+  if (!pictures && home) pictures = *home / "Pictures";
   std::error_code error;
   // A folder that is not there, or the home folder, is none.
   auto is_home = [&](const std::filesystem::path& folder) {

@@ -32,12 +32,14 @@ TEST(Pictures, ScreenshotsGoUnderThePicturesFolderElseIntoTheHomeFolder) {
                                                 "XDG_PICTURES_DIR=\"" +
                                                     value + "\"\n";
   };
-  // Nothing names one: the home folder itself, with no folder made in it,
-  // even where ~/Pictures is.
-  fs::create_directories(home / "Pictures");
+  // Nothing names one: ~/Pictures where it is, else the home folder itself,
+  // with no folder made in it.
   EXPECT_EQ(platform::screenshot_folder(), home);
   EXPECT_FALSE(fs::exists(home / "Gridfall"));
-  EXPECT_FALSE(fs::exists(home / "Pictures" / "Gridfall"));
+  EXPECT_FALSE(fs::exists(home / "Pictures"));
+  fs::create_directories(home / "Pictures");
+  EXPECT_EQ(platform::screenshot_folder(), home / "Pictures" / "Gridfall");
+  fs::remove(home / "Pictures" / "Gridfall");
   // The folder that the file names, with Gridfall made in it.
   fs::create_directories(home / "Bilder");
   names("$HOME/Bilder");

@@ -51,6 +51,12 @@ clang_runtime_package() {
 
 # What building the game takes.
 build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libchafa-dev libx11-dev)
+# What --video takes: FFmpeg's libraries (zlib, for the links, comes with
+# libpng-dev).
+video_packages=(libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
+build_packages+=("${video_packages[@]}")
+# What the video's tests and bench read the videos back with.
+video_test_packages=(ffmpeg)
 # What making the Debian package takes (./play --deb: cpack finds the package's
 # dependencies with dpkg-shlibdeps, on the files that `file` says are
 # programs), and what checking the install tree and the package takes (./test).

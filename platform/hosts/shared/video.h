@@ -1,0 +1,77 @@
+// A run as a video file, through FFmpeg's libraries: the CGA picture at the
+// emulated PC's moments, made into frames at a steady rate, each frame the
+// picture as it stood at its moment, scaled to its 4 : 3 place and encoded.
+// The file's ending names its form:
+// - .mp4: H.264 in 4:2:0, 60 frames a second, what phones and chat programs
+//   play. The file is written in fragments (one each two seconds, at a key
+//   frame), so that a run that is killed leaves a file that plays up to its
+//   last whole fragment.
+// - .webm: VP9, 60 frames a second, likewise playable as far as it was
+//   written.
+// - .gif: the four colours exactly, 50 frames a second (a GIF's delays are in
+//   hundredths, and players show a delay under two as ten), scaled by the
+//   nearest pixel, since mixed colours are not the four.
+// The others are scaled sharp, as the window scales them (scale.h).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class video_form { mp4, webm, gif };
+
+// The form that a file's ending names (in any case), or nothing.
+std::optional<video_form> video_form_of(std::string_view file);
+
+// The frames a second of a form.
+int video_rate(video_form form);
+
+// The size of a video unless told: the picture at 4.5 times across and 5.4
+// down, 4 : 3.
+inline constexpr int video_default_width = 1440, video_default_height = 1080;
+// What a size may be: even (4:2:0 needs it), from 64 x 40 to 7680 x 4320.
+inline constexpr int video_least_width = 64, video_least_height = 40;
+inline constexpr int video_most_width = 7680, video_most_height = 4320;
+
+// What is wrong with a size "WxH" as the words of an option, or nothing;
+// the size is set when it is right.
+std::optional<std::string> video_size_fault(std::string_view text, int& width, int& height);
+
+// Whether a video can be written to `file`, looked at before anything runs:
+// an ending that names a form, not a folder, a folder that is there, takes
+// new files and has room on its disk. False, with `why`, when it cannot.
+bool video_can_be_written(const std::string& file, std::string& why);
+
+struct video_file;
+struct video_closer {
+  void operator()(video_file* video) const;
+};
+using video_writer = std::unique_ptr<video_file, video_closer>;
+
+// Makes the file and writes the head of the video; nothing, with `why`
+// naming the file and the reason, when it cannot (the file made is removed).
+// A file dropped without close_video() is left as far as it was written.
+video_writer open_video(const std::string& file, int width, int height, std::string& why);
+
+// The picture (video memory's layout) stands from `moment` on (the emulated
+// time since the run began): every frame before that moment that is not yet
+// written shows the picture given before (the first, the black screen).
+// Moments never go back; one that does counts as the one before. False when
+// the file could not be written: the fault is told on stderr once, and the
+// video is written no more.
+bool video_picture(video_file& video, const std::uint8_t* picture, std::chrono::nanoseconds moment);
+
+// Ends the video at `end`: the frames up to it show the last picture (one
+// frame at least), the encoder gives what it holds, and the file is closed.
+// False when it could not be written (told on stderr, once).
+bool close_video(video_writer video, std::chrono::nanoseconds end);
+
+// The frames given to the encoder so far.
+long video_frames(const video_file& video);
+
+} // namespace platform

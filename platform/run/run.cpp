@@ -9,12 +9,15 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "platform/hosts/shared/filmed.h"
+#include "platform/hosts/shared/video.h"
 #include "platform/pc/dos.h"
 #include "platform/pc/hooks.h"
 #include "platform/pc/host.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/stop.h"
 #include "platform/pc/video.h"
+#include "platform/run/link.h"
 #include "platform/run/options.h"
 #include "platform/run/outputs.h"
 #include "platform/run/png.h"
@@ -39,9 +42,10 @@ struct session {
   long frames_done = 0;     // the frames played to their end
   long waits = 0;           // key waits entered so far
   std::vector<bool> shot_taken;
-  std::time_t clock = 0;       // what the clock says at start-up
-  bool running = false;        // the game has started and the outputs are open
-  std::unique_ptr<host> shown; // the host that the game is played on
+  std::time_t clock = 0;         // what the clock says at start-up
+  bool running = false;          // the game has started and the outputs are open
+  std::unique_ptr<host> shown;   // the host that the game is played on
+  filmed_host* filmed = nullptr; // the same, when the run is filmed
 };
 session s;
 
@@ -123,6 +127,7 @@ run_hooks hooks_for(const options& opts) {
   h.frame_ends = [] {
     s.frames_done = s.frame;
     take_shots(false, s.frame);
+    if (s.filmed) s.filmed->frame_ends();
   };
   return h;
 }
@@ -194,7 +199,9 @@ bool same_file(const std::string& a, const std::string& b) {
 // two outputs that lose each other's lines.
 bool files_apart(const options& opts, std::string& error) {
   std::vector<std::pair<std::string, std::string>> roles;
-  if (opts.replay) roles.push_back({"--replay " + quoted_file(*opts.replay), *opts.replay});
+  if (opts.replay && !is_link(*opts.replay))
+    roles.push_back({"--replay " + quoted_file(*opts.replay), *opts.replay});
+  if (opts.video) roles.push_back({"--video " + quoted_file(*opts.video), *opts.video});
   if (opts.trace) roles.push_back({"--trace " + quoted_file(*opts.trace), *opts.trace});
   if (opts.record) roles.push_back({"--record " + quoted_file(*opts.record), *opts.record});
   for (const auto& shot : opts.shots) {
@@ -268,6 +275,19 @@ bool prepare(int argc, char** argv, std::span<const host_kind> hosts, int& statu
     return false;
   }
   for (const auto& fault : faults) std::fprintf(stderr, "gridfall: %s\n", fault.c_str());
+  if (s.opts.link) {
+    auto script =
+        is_link(*s.opts.link) ? link_script(*s.opts.link, error) : load_script(*s.opts.link, error);
+    if (!script) {
+      if (is_link(*s.opts.link)) error = "the link " + quoted(*s.opts.link, 60) + " " + error;
+      std::fprintf(stderr, "gridfall: %s\n", error.c_str());
+      status = 2;
+      return false;
+    }
+    std::printf("%s\n", game_link(*script, s.opts.site).c_str());
+    status = told("the link");
+    return false;
+  }
   if (!files_apart(s.opts, error)) {
     std::fprintf(stderr, "gridfall: %s\n", error.c_str());
     status = 2;
@@ -275,7 +295,13 @@ bool prepare(int argc, char** argv, std::span<const host_kind> hosts, int& statu
   }
   s.shot_taken.assign(s.opts.shots.size(), false);
   if (s.opts.replay) {
-    s.script = load_script(*s.opts.replay, error);
+    // A game's link carries its script; anything else names a file.
+    if (is_link(*s.opts.replay)) {
+      s.script = link_script(*s.opts.replay, error);
+      if (!s.script) error = "the link " + quoted(*s.opts.replay, 60) + " " + error;
+    } else {
+      s.script = load_script(*s.opts.replay, error);
+    }
     if (!s.script) {
       std::fprintf(stderr, "gridfall: %s\n", error.c_str());
       status = 2;
@@ -308,6 +334,8 @@ int play_game(void (*game)()) {
 int end_play(int status) {
   install_hooks({});
   s.shown->finished(frames_played());
+  if (s.filmed && !s.filmed->written() && status == 0) status = 1;
+  s.filmed = nullptr;
   // Everything written out before the host goes, whatever its end.
   s.running = false;
   if (!end_outputs() && status == 0) status = 1;
@@ -331,6 +359,10 @@ int play(void (*game)(), std::span<const host_kind> hosts) {
   // only once the host is there.
   std::vector<std::string> shot_files;
   for (const auto& shot : s.opts.shots) shot_files.push_back(shot.file);
+  if (s.opts.video && !video_can_be_written(*s.opts.video, why)) {
+    std::fprintf(stderr, "gridfall: %s\n", why.c_str());
+    return 2;
+  }
   if (!open_outputs(s.opts.trace, s.opts.record, shot_files, why)) {
     std::fprintf(stderr, "gridfall: %s\n", why.c_str());
     return 2;
@@ -340,6 +372,20 @@ int play(void (*game)(), std::span<const host_kind> hosts) {
     drop_outputs();
     std::fprintf(stderr, "gridfall: %s\n", why.c_str());
     return 1;
+  }
+  if (s.opts.video) {
+    // The video's file is made, and its head written, once the host is there.
+    auto video = open_video(*s.opts.video, s.opts.video_width, s.opts.video_height, why);
+    if (!video) {
+      s.shown.reset();
+      drop_outputs();
+      std::fprintf(stderr, "gridfall: %s\n", why.c_str());
+      return 2;
+    }
+    auto filmed = std::make_unique<filmed_host>(std::move(s.shown), std::move(video), s.opts.cpu,
+                                                s.script.has_value());
+    s.filmed = filmed.get();
+    s.shown = std::move(filmed);
   }
   if (!start_outputs(why)) {
     s.shown.reset();

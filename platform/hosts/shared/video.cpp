@@ -19,7 +19,6 @@ extern "C" {
 #include "platform/hosts/shared/scale.h"
 #include "platform/pc/palette.h"
 #include "platform/pc/video.h"
-#include "platform/run/numbers.h"
 #include "platform/run/quote.h"
 
 namespace platform {
@@ -32,13 +31,12 @@ struct video_file {
   AVStream* stream = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
-  // The colour conversion a band of rows at a time (and one for the rows
-  // left below the last whole band), so that only what changed is converted.
-  SwsContext* band = nullptr;
-  SwsContext* rest = nullptr;
-  // The frame's pixels, 0xRRGGBB, and the picture scaled into them.
-  std::vector<std::uint32_t> canvas;
-  scaled_picture scaled;
+  // The picture scaled to the frame: a GIF's colour indices, or else the
+  // luma at the frame's size and the two chroma bytes at half of it, in the
+  // scaler's pixels (the bytes that it mixes), from which they are copied
+  // into the frame's planes where they changed.
+  scaled_picture luma, chroma;
+  std::vector<std::uint32_t> luma_pixels, chroma_pixels;
   // The picture that stands now, and the moment from which it stands.
   std::uint8_t held[video_size] = {};
   std::chrono::nanoseconds held_from{0};
@@ -49,8 +47,6 @@ struct video_file {
 };
 
 namespace {
-
-constexpr int band_rows = 16;
 
 std::string av_reason(int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -99,53 +95,60 @@ bool drain(video_file& v) {
   }
 }
 
-// Brings the frame's pixels up to the held picture: the rectangles of the
-// place that changed are scaled again, and the rows they touch converted.
+// Copies byte `shift` / 8 of the scaler's pixels in the rectangles that
+// changed into a plane.
+void copy_changed(const std::vector<window_rect>& changed, const std::vector<std::uint32_t>& from,
+                  int width, int shift, std::uint8_t* plane, int pitch) {
+  for (const auto& r : changed) {
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      const std::uint32_t* in = from.data() + static_cast<std::size_t>(y) * width;
+      std::uint8_t* out = plane + static_cast<std::ptrdiff_t>(y) * pitch;
+      for (int x = r.x; x < r.x + r.w; ++x) out[x] = static_cast<std::uint8_t>(in[x] >> shift);
+    }
+  }
+}
+
+// Brings the frame's planes up to the held picture: what changed is scaled
+// again and copied in.
 bool show_held(video_file& v) {
   if (av_frame_make_writable(v.frame) < 0) {
     tell(v, "out of memory");
     return false;
   }
-  auto& changed = scale_update(v.scaled, v.held, v.frames == 0);
-  if (v.form == video_form::gif) {
-    // Each pixel is one of the four colours: its index into the palette.
-    for (const auto& r : changed) {
-      for (int y = r.y; y < r.y + r.h; ++y) {
-        const std::uint32_t* in = v.canvas.data() + static_cast<std::size_t>(y) * v.scaled.width;
-        std::uint8_t* out =
-            v.frame->data[0] + static_cast<std::ptrdiff_t>(y) * v.frame->linesize[0];
-        for (int x = r.x; x < r.x + r.w; ++x) {
-          std::uint32_t c = in[x];
-          out[x] = c == cga_rgb(0) ? 0 : c == cga_rgb(1) ? 1 : c == cga_rgb(2) ? 2 : 3;
-        }
-      }
-    }
-    return true;
+  bool whole = v.frames == 0;
+  AVFrame* f = v.frame;
+  copy_changed(scale_update(v.luma, v.held, whole), v.luma_pixels, v.luma.width, 0, f->data[0],
+               f->linesize[0]);
+  if (v.form == video_form::gif) return true;
+  auto& changed = scale_update(v.chroma, v.held, whole);
+  copy_changed(changed, v.chroma_pixels, v.chroma.width, 8, f->data[1], f->linesize[1]);
+  copy_changed(changed, v.chroma_pixels, v.chroma.width, 0, f->data[2], f->linesize[2]);
+  return true;
+}
+
+// The four colours in the encoder's Y, U and V, as libswscale converts them
+// (each a frame of its own colour), as the luma and chroma scalers' colours:
+// the scaler's mixes of them are what converting its mixes of the colours
+// would give, and a chroma pixel at half the size is the mean of the four
+// below it.
+bool yuv_colours(video_file& v) {
+  constexpr int side = 16;
+  SwsContext* convert = sws_getContext(side, side, AV_PIX_FMT_0RGB32, side, side,
+                                       AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
+  if (!convert) return false;
+  for (int c = 0; c < 4; ++c) {
+    std::uint32_t rgb[side * side];
+    std::fill(std::begin(rgb), std::end(rgb), cga_rgb(c));
+    std::uint8_t y[side * side], u[side * side / 4], w[side * side / 4];
+    const std::uint8_t* from[1] = {reinterpret_cast<const std::uint8_t*>(rgb)};
+    int from_pitch[1] = {side * 4};
+    std::uint8_t* to[3] = {y, u, w};
+    int to_pitch[3] = {side, side / 2, side / 2};
+    sws_scale(convert, from, from_pitch, 0, side, to, to_pitch);
+    v.luma.colours[c] = y[0];
+    v.chroma.colours[c] = std::uint32_t{u[0]} << 8 | w[0];
   }
-  int height = v.scaled.height;
-  // The first frame is converted whole, bars and all.
-  std::vector<bool> bands(static_cast<std::size_t>((height + band_rows - 1) / band_rows),
-                          v.frames == 0);
-  for (const auto& r : changed) {
-    for (int b = r.y / band_rows; b <= (r.y + r.h - 1) / band_rows; ++b)
-      bands[static_cast<std::size_t>(b)] = true;
-  }
-  for (std::size_t b = 0; b < bands.size(); ++b) {
-    if (!bands[b]) continue;
-    int y = static_cast<int>(b) * band_rows;
-    int rows = std::min(band_rows, height - y);
-    const auto* in = reinterpret_cast<const std::uint8_t*>(
-        v.canvas.data() + static_cast<std::size_t>(y) * v.scaled.width);
-    const std::uint8_t* from[1] = {in};
-    int from_stride[1] = {v.scaled.width * 4};
-    std::uint8_t* to[3];
-    for (int p = 0; p < 3; ++p) {
-      int row = p == 0 ? y : y / 2;
-      to[p] = v.frame->data[p] + static_cast<std::ptrdiff_t>(row) * v.frame->linesize[p];
-    }
-    sws_scale(rows == band_rows ? v.band : v.rest, from, from_stride, 0, rows, to,
-              v.frame->linesize);
-  }
+  sws_freeContext(convert);
   return true;
 }
 
@@ -201,10 +204,11 @@ bool open_encoder(video_file& v, int width, int height, std::string& why) {
   v.codec->gop_size = 2 * rate;
   if (v.format->oformat->flags & AVFMT_GLOBALHEADER) v.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (v.form == video_form::mp4) {
-    // Fast, and as good as slower presets on a picture this plain.
+    // Fast: the slower presets take half as long again for a file a fifth
+    // smaller, on a picture this plain.
     set_option(v.codec->priv_data, "preset", "veryfast");
-    set_option(v.codec->priv_data, "tune", "animation");
     set_option(v.codec->priv_data, "crf", "20");
+    v.codec->thread_count = 8;
   } else if (v.form == video_form::webm) {
     set_option(v.codec->priv_data, "deadline", "realtime");
     set_option(v.codec->priv_data, "cpu-used", "8");
@@ -235,31 +239,36 @@ bool open_encoder(video_file& v, int width, int height, std::string& why) {
     why = "out of memory";
     return false;
   }
+  // The GIF's pixels are the nearest CGA pixel's, so that its four colours
+  // are the only ones; its palette is the four, the rest left clear for the
+  // encoder to mark the pixels that a frame keeps from the one before.
+  auto place = [](scaled_picture& s, std::vector<std::uint32_t>& pixels, int w, int h,
+                  scaling mode) {
+    pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    scale_place(s, w, h, mode, pixels.data(), static_cast<std::size_t>(w));
+  };
   if (v.form == video_form::gif) {
+    place(v.luma, v.luma_pixels, width, height, scaling::nearest);
+    for (int c = 0; c < 4; ++c) v.luma.colours[c] = static_cast<std::uint32_t>(c);
     auto* palette = reinterpret_cast<std::uint32_t*>(v.frame->data[1]);
-    // The four colours; the other entries are left clear, for the encoder
-    // to mark the pixels that a frame keeps from the one before.
     for (int c = 0; c < 256; ++c) palette[c] = c < 4 ? 0xFF000000u | cga_rgb(c) : 0;
-    std::memset(v.frame->data[0], 0,
-                static_cast<std::size_t>(v.frame->linesize[0]) * static_cast<std::size_t>(height));
   } else {
-    auto converter = [&](int rows) {
-      return sws_getContext(width, rows, AV_PIX_FMT_0RGB32, width, rows, AV_PIX_FMT_YUV420P,
-                            SWS_BILINEAR, nullptr, nullptr, nullptr);
-    };
-    v.band = converter(band_rows);
-    if (height % band_rows) v.rest = converter(height % band_rows);
-    if (!v.band || (height % band_rows && !v.rest)) {
+    place(v.luma, v.luma_pixels, width, height, scaling::sharp);
+    place(v.chroma, v.chroma_pixels, width / 2, height / 2, scaling::sharp);
+    if (!yuv_colours(v)) {
       why = "the colours cannot be converted";
       return false;
     }
   }
-  // The GIF's pixels are the nearest CGA pixel's, so that its four colours
-  // are the only ones.
-  v.canvas.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  scale_place(v.scaled, width, height,
-              v.form == video_form::gif ? scaling::nearest : scaling::sharp, v.canvas.data(),
-              static_cast<std::size_t>(width));
+  // The bars around the picture's place, black.
+  std::uint32_t black_luma = v.luma.colours[0], black_chroma = v.chroma.colours[0];
+  for (int p = 0; p < (v.form == video_form::gif ? 1 : 3); ++p) {
+    int rows = p == 0 ? height : height / 2;
+    int value = p == 0 ? static_cast<int>(black_luma & 0xFF)
+                       : static_cast<int>(black_chroma >> (p == 1 ? 8 : 0) & 0xFF);
+    std::memset(v.frame->data[p], value,
+                static_cast<std::size_t>(v.frame->linesize[p]) * static_cast<std::size_t>(rows));
+  }
   return true;
 }
 
@@ -271,8 +280,6 @@ void free_video(video_file* v) {
   avcodec_free_context(&v->codec);
   av_frame_free(&v->frame);
   av_packet_free(&v->packet);
-  sws_freeContext(v->band);
-  sws_freeContext(v->rest);
   delete v;
 }
 
@@ -304,24 +311,6 @@ std::optional<video_form> video_form_of(std::string_view file) {
 
 int video_rate(video_form form) {
   return form == video_form::gif ? 50 : 60;
-}
-
-std::optional<std::string> video_size_fault(std::string_view text, int& width, int& height) {
-  auto x = text.find_first_of("xX");
-  const std::string form =
-      " (WIDTHxHEIGHT, even numbers from " + std::to_string(video_least_width) + "x" +
-      std::to_string(video_least_height) + " to " + std::to_string(video_most_width) + "x" +
-      std::to_string(video_most_height) + ")";
-  if (x == std::string_view::npos) return "is not a size" + form;
-  std::string why;
-  auto w = whole_number(text.substr(0, x), video_least_width, video_most_width, why);
-  if (!w) return "has a width that " + why + form;
-  auto h = whole_number(text.substr(x + 1), video_least_height, video_most_height, why);
-  if (!h) return "has a height that " + why + form;
-  if (*w % 2 || *h % 2) return "is not even" + form;
-  width = static_cast<int>(*w);
-  height = static_cast<int>(*h);
-  return std::nullopt;
 }
 
 bool video_can_be_written(const std::string& file, std::string& why) {

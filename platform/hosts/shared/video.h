@@ -31,17 +31,6 @@ std::optional<video_form> video_form_of(std::string_view file);
 // The frames a second of a form.
 int video_rate(video_form form);
 
-// The size of a video unless told: the picture at 4.5 times across and 5.4
-// down, 4 : 3.
-inline constexpr int video_default_width = 1440, video_default_height = 1080;
-// What a size may be: even (4:2:0 needs it), from 64 x 40 to 7680 x 4320.
-inline constexpr int video_least_width = 64, video_least_height = 40;
-inline constexpr int video_most_width = 7680, video_most_height = 4320;
-
-// What is wrong with a size "WxH" as the words of an option, or nothing;
-// the size is set when it is right.
-std::optional<std::string> video_size_fault(std::string_view text, int& width, int& height);
-
 // Whether a video can be written to `file`, looked at before anything runs:
 // an ending that names a form, not a folder, a folder that is there, takes
 // new files and has room on its disk. False, with `why`, when it cannot.

@@ -128,25 +128,3 @@ TEST(Video, RefusesWhatItCannotWrite) {
   EXPECT_FALSE(open_video(full, 64, 48, why));
   EXPECT_NE(why.find("No space left on device"), std::string::npos) << why;
 }
-
-TEST(Video, SizesAreEvenAndWithinBounds) {
-  struct size {
-    const char* text;
-    bool right;
-    int width, height;
-  };
-  const size sizes[] = {
-      {"1440x1080", true, 1440, 1080}, {"640X480", true, 640, 480}, {"64x40", true, 64, 40},
-      {"641x480", false, 0, 0},        {"62x40", false, 0, 0},      {"640", false, 0, 0},
-      {"8000x480", false, 0, 0},       {"x480", false, 0, 0},       {"640x-2", false, 0, 0},
-  };
-  for (const auto& s : sizes) {
-    int width = 0, height = 0;
-    auto fault = video_size_fault(s.text, width, height);
-    EXPECT_EQ(!fault, s.right) << s.text << ": " << fault.value_or("");
-    if (s.right) {
-      EXPECT_EQ(width, s.width) << s.text;
-      EXPECT_EQ(height, s.height) << s.text;
-    }
-  }
-}

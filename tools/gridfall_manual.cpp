@@ -39,7 +39,8 @@ constexpr std::string_view marker = ".\\\" OPTIONS:";
 std::string option_list() {
   std::string list;
   platform::options run;
-  for (const auto& row : platform::option_table(run, platform::host_kinds())) {
+  auto table = platform::make_option_table(run, platform::host_kinds());
+  for (const auto& row : table.rows) {
     if (row.name.empty()) continue; // a setting that no option sets
     list.append(".TP\n\\fB").append(roff(row.name)).append("\\fR");
     if (!row.form.empty()) list.append(" \\fI").append(roff(row.form)).append("\\fR");

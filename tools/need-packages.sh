@@ -49,27 +49,48 @@ clang_runtime_package() {
   echo "libclang-rt-${major:-14}-dev"
 }
 
-# What building the game takes.
-build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libchafa-dev libx11-dev)
-# What --video takes: FFmpeg's libraries (zlib, for the links, comes with
-# libpng-dev).
-video_packages=(libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
-build_packages+=("${video_packages[@]}")
-# What the video's tests and bench read the videos back with.
-video_test_packages=(ffmpeg)
+# What a host's CMakeLists.txt says that its FIELD takes (DEBIAN: building it,
+# TEST_DEBIAN: its tests besides), for each host that the top CMakeLists.txt
+# names and that is part of one of the BUILDs (native, web), each list on one
+# line of its own, a closing parenthesis after it or not (cmake/hosts.cmake).
+host_packages() { # FIELD BUILD...
+  local field=$1 top name file builds build
+  shift
+  top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  for name in $(sed -n 's/^gridfall_host(\([a-z0-9_]*\))$/\1/p' "$top/CMakeLists.txt"); do
+    file="$top/platform/hosts/$name/CMakeLists.txt"
+    builds=" $(sed -n 's/^ *BUILDS \([^)]*\).*/\1/p' "$file") "
+    for build in "$@"; do
+      if [[ $builds == *" $build "* ]]; then
+        sed -n "s/^ *$field \\([^)]*\\).*/\\1/p" "$file"
+        break
+      fi
+    done
+  done
+}
+
+# What building the game takes: the compiler and libpng, and what each of the
+# native build's hosts takes.
+read -ra build_packages <<<"cmake g++ make pkg-config libpng-dev $(host_packages DEBIAN native | tr '\n' ' ')"
+# What the native hosts' tests take besides.
+read -ra host_test_packages <<<"$(host_packages TEST_DEBIAN native | tr '\n' ' ')"
+# What every native host's --video takes: FFmpeg's libraries (zlib, for the
+# links, comes with libpng-dev), and what the videos' tests and bench read the
+# videos back with.
+build_packages+=(libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
+host_test_packages+=(ffmpeg)
 # What making the Debian package takes (./play --deb: cpack finds the package's
 # dependencies with dpkg-shlibdeps, on the files that `file` says are
 # programs), and what checking the install tree and the package takes (./test).
 package_packages=(dpkg-dev file)
 install_check_packages=("${package_packages[@]}" lintian appstream desktop-file-utils groff-base)
 
-# What the web build takes and ./play --web serves it with: Emscripten with the
-# acorn that its optimiser needs, Node.js, and python3's web server.
-web_packages=(cmake make emscripten node-acorn nodejs python3)
-# What the browser tests take besides: Chromium, and npm for puppeteer-core.
-# Some builds of Node.js bring npm with them; Debian's is a package of its own.
-web_test_packages=(chromium)
+# What the web build takes and ./play --web serves it with: the web host's
+# (Emscripten with the acorn that its optimiser needs, Node.js), and python3's
+# web server.
+read -ra web_packages <<<"cmake make python3 $(host_packages DEBIAN web | tr '\n' ' ')"
+# What the browser tests take besides: the web host's (Chromium), and npm for
+# puppeteer-core. Some builds of Node.js bring npm with them; Debian's is a
+# package of its own.
+read -ra web_test_packages <<<"$(host_packages TEST_DEBIAN web | tr '\n' ' ')"
 command -v npm >/dev/null 2>&1 || web_test_packages+=(npm)
-# What the window's tests take besides: an X server of their own, a person's
-# keys and looks at the windows, and a window manager.
-window_test_packages=(xvfb xdotool xauth x11-utils openbox)

@@ -1,5 +1,6 @@
-// The hosts that can show the game: the table that --host chooses from,
-// with "auto", which picks the one that suits where the program runs.
+// The hosts that can show the game: the table that --host chooses from, made
+// by the build from the hosts that it has (cmake/hosts.cmake), in the order
+// that --host auto tries them.
 #pragma once
 
 #include <span>

@@ -33,6 +33,9 @@ struct run_hooks {
   void (*trace)(std::span<const field> fields, bool defeat) = nullptr;
   bool tracing = false;
   void (*frame_ends)() = nullptr;
+  // In a program built without C++ exceptions: ends the run that stop_run
+  // stopped, where it stands, and never returns (platform/pc/stop.h).
+  void (*stopped)(int status) = nullptr;
 };
 void install_hooks(const run_hooks& hooks);
 const run_hooks& hooks();

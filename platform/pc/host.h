@@ -3,6 +3,8 @@
 // services call it at every sync point. Nothing here knows which host it is.
 #pragma once
 
+#include <cstdlib>
+
 namespace platform {
 
 struct host {
@@ -22,9 +24,17 @@ struct host {
   virtual bool wait_key() { return false; }
   // The game has put the display back into text mode.
   virtual void text_mode() {}
+  // The game has ended a frame, and the run has taken its trace line and
+  // shots: a host that keeps pictures of the frames (a video) takes one.
+  virtual void frame_ends() {}
   // The run is over after `frames` frames: the game has returned or the run
   // was stopped.
   virtual void finished(long frames) { (void)frames; }
+  // In a program built without C++ exceptions, once a run that was stopped
+  // inside the game has ended (the host told it is finished): gives up the
+  // program for good, the game's frames and the host's own below them never
+  // returned to. Only the host of such a build needs one of its own.
+  [[noreturn]] virtual void park() { std::abort(); }
 };
 
 // The host that the PC shows its picture on; null: none (nothing is shown,

@@ -9,7 +9,7 @@ namespace platform {
 
 pace::pace(double cpu, bool virtual_clock)
     : slack_(cpu > 0 ? std::chrono::milliseconds(20) : std::chrono::nanoseconds(0)), cpu_(cpu),
-      virtual_(virtual_clock), due_(clock::now()), far_seen_(video_far_accesses),
+      virtual_(virtual_clock), start_(clock::now()), due_(start_), far_seen_(video_far_accesses),
       all_seen_(video_accesses) {}
 
 std::chrono::nanoseconds pace::cost(std::uint64_t plotter, std::uint64_t library, double cpu) {
@@ -25,17 +25,21 @@ pace::clock::time_point pace::work() {
   std::uint64_t all = video_accesses - all_seen_;
   far_seen_ = video_far_accesses;
   all_seen_ = video_accesses;
-  if (virtual_) return due_;
+  auto charge = cost(far, all - far, cpu_);
+  if (virtual_) {
+    due_ += charge;
+    return start_;
+  }
   // The emulated machine is never faster than the real one: the work that it
   // has done is done at the earliest now.
-  due_ = std::max(due_, clock::now() - slack_) + cost(far, all - far, cpu_);
+  due_ = std::max(due_, clock::now() - slack_) + charge;
   return due_;
 }
 
 pace::clock::time_point pace::pause(unsigned milliseconds) {
   work();
-  if (!virtual_) due_ += std::chrono::milliseconds(milliseconds);
-  return due_;
+  due_ += std::chrono::milliseconds(milliseconds);
+  return virtual_ ? start_ : due_;
 }
 
 void pace::idle() {

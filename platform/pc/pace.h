@@ -40,7 +40,8 @@ public:
 
   // `cpu` is the emulated machine's speed as a factor of the default one; 0
   // drops the emulation, so that only the real work and the pauses take time.
-  // A virtual pace keeps no real time at all: everything is due at once.
+  // A virtual pace keeps no real time at all: everything is due at once, and
+  // only the emulated machine's own time goes on (moment()).
   pace(double cpu, bool virtual_clock);
 
   // Charges the work done on video memory since the last charge and gives the
@@ -54,6 +55,12 @@ public:
 
   bool is_virtual() const { return virtual_; }
 
+  // Where the emulated machine stands, as the time since the pace began: the
+  // work charged and the pauses, the same on the virtual clock as on the
+  // paced one; on the paced clock also the time it stood idle in key waits
+  // and any time it fell behind the real clock.
+  std::chrono::nanoseconds moment() const { return due_ - start_; }
+
   // The emulated time that the given accesses cost at speed factor `cpu`.
   static std::chrono::nanoseconds cost(std::uint64_t plotter, std::uint64_t library, double cpu);
 
@@ -63,7 +70,7 @@ private:
   std::chrono::nanoseconds slack_;
   double cpu_;
   bool virtual_;
-  clock::time_point due_;
+  clock::time_point start_, due_;
   std::uint64_t far_seen_, all_seen_;
 };
 

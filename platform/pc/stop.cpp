@@ -1,12 +1,17 @@
 #include "platform/pc/stop.h"
 
+#include <cstdlib>
+
+#include "platform/pc/hooks.h"
+
 namespace platform {
 
 void stop_run(int status) {
 #if defined(__cpp_exceptions)
   throw run_stopped{status};
 #else
-  end_stopped_run(status);
+  if (auto stopped = hooks().stopped) stopped(status);
+  std::abort();
 #endif
 }
 

@@ -13,13 +13,10 @@ struct run_stopped {
 
 // Stops the run with exit status `status`. Built with C++ exceptions, it
 // throws run_stopped. Built without them (the web build, where each game is a
-// program of its own that the page drops once it is over), it ends the run
-// where it stands (end_stopped_run), and the game's frames are never returned
-// to.
+// program of its own that the page drops once it is over), the run's hook
+// `stopped` (platform/pc/hooks.h) ends the run where it stands, and the
+// game's frames are never returned to; with no run to end it, the program
+// aborts.
 [[noreturn]] void stop_run(int status);
-
-// In a program built without exceptions: ends the run that stop_run stopped,
-// as the run ends a game that returned, and then never returns. The run's.
-[[noreturn]] void end_stopped_run(int status);
 
 } // namespace platform

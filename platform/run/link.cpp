@@ -127,10 +127,6 @@ std::string game_link(const key_script& script, std::string_view site) {
   return std::string(site) + std::string(link_mark) + base64url(deflated(link_text(script)));
 }
 
-bool is_link(std::string_view word) {
-  return word.find(link_mark) != std::string_view::npos;
-}
-
 std::optional<key_script> link_script(std::string_view link, std::string& error) {
   auto mark = link.find(link_mark);
   if (mark == std::string_view::npos) {

@@ -35,7 +35,9 @@ std::string link_text(const key_script& script);
 std::string game_link(const key_script& script, std::string_view site);
 
 // Whether a word names a link rather than a file: it has the mark.
-bool is_link(std::string_view word);
+inline bool is_link(std::string_view word) {
+  return word.find(link_mark) != std::string_view::npos;
+}
 
 // The script that a link carries; nothing, with `error` saying in a few words
 // what is wrong with it (cut short, altered, not a game's), otherwise.

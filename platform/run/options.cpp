@@ -92,11 +92,21 @@ fault set_yes_no(bool& flag, std::string_view value) {
   return std::nullopt;
 }
 
-std::vector<option_row> run_rows(options& o, std::span<const host_kind> hosts) {
+// The names that --host takes: auto, when a host of the build suits it, and
+// every host that is built.
+std::string host_names(std::span<const host_kind> hosts) {
   std::string names;
   for (const auto& kind : hosts) {
-    if (kind.open) names += std::string(names.empty() ? "" : "|") + std::string(kind.name);
+    if (kind.declare && kind.suits) names = "auto";
   }
+  for (const auto& kind : hosts) {
+    if (kind.declare) names += std::string(names.empty() ? "" : "|") + std::string(kind.name);
+  }
+  return names;
+}
+
+std::vector<option_row> run_rows(options& o, std::span<const host_kind> hosts) {
+  std::string names = host_names(hosts);
   option_row cpu{"--cpu", "FACTOR|max", "emulate a PC FACTOR times as fast; max: no emulation",
                  [&o](std::string_view v) { return set_cpu(o, v); }};
   cpu.setting = "cpu";
@@ -104,12 +114,13 @@ std::vector<option_row> run_rows(options& o, std::span<const host_kind> hosts) {
   std::vector<option_row> rows = {
       {"--host", names, "where the game is shown (default auto)",
        [&o, names, hosts](std::string_view value) -> fault {
-         for (const auto& kind : hosts) {
-           if (kind.name != value) continue;
-           o.host = std::string(value);
-           return std::nullopt;
-         }
-         return "is not a host (" + names + ")";
+         // A host that the build was made without is named, to be told so
+         // as the run starts.
+         bool known = value == "auto" && names.starts_with("auto");
+         for (const auto& kind : hosts) known = known || kind.name == value;
+         if (!known) return "is not a host (" + names + ")";
+         o.host = std::string(value);
+         return std::nullopt;
        }},
       {"--replay", "FILE", "take the keys and the clock's seed from a key script or a game's link",
        [&o](std::string_view v) { return set_file(o.replay, v); }},
@@ -153,18 +164,18 @@ option_row flag_row(std::string name, std::string help, bool& flag, bool value,
   return row;
 }
 
-std::vector<option_row> option_table(options& run, std::span<const host_kind> hosts) {
-  auto rows = run_rows(run, hosts);
-  for (const auto& kind : hosts) {
-    if (kind.open && kind.declare) kind.declare(rows);
-  }
+option_table make_option_table(options& run, std::span<const host_kind> hosts) {
+  option_table table{run_rows(run, hosts), {}};
+  for (const auto& kind : hosts)
+    table.openers.push_back(kind.declare ? kind.declare(table.rows) : nullptr);
+  auto& rows = table.rows;
   rows.push_back(
       flag_row("--no-config", "neither read nor save the remembered settings", run.no_config));
   rows.push_back(flag_row("--version", "print the version and exit", run.version));
   rows.push_back({"--help", "", "show this and exit", nullptr});
   rows.push_back(flag_row("-V", "the same as --version", run.version));
   rows.push_back({"-h", "", "the same as --help", nullptr});
-  return rows;
+  return table;
 }
 
 // One option a line: the option from the third column, its help from the

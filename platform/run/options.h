@@ -107,19 +107,51 @@ struct options {
 inline constexpr int video_least_width = 64, video_least_height = 40;
 inline constexpr int video_most_width = 7680, video_most_height = 4320;
 
+// How the run opens a host: with the run's options, and those of the host's
+// own as its rows have left them. Null, with `why` set, when it cannot be
+// had.
+using host_opener = std::function<std::unique_ptr<host>(const options& run, std::string& why)>;
+
 // A host the program knows, by the name --host gives it.
 struct host_kind {
   std::string_view name;
-  // Opens the host, or gives null with `why` set; null when it is not built.
-  std::unique_ptr<host> (*open)(const options& run, std::string& why);
-  // Adds the host's own rows, bound to its values, which it sets back to
-  // their defaults; null when it has none.
-  void (*declare)(std::vector<option_row>& rows);
+  // Adds the host's rows to `rows`, bound to an options record of the host's
+  // own, made afresh at its defaults, and gives the opener that is handed
+  // that record. Null for a host that this build does not have.
+  host_opener (*declare)(std::vector<option_row>& rows);
+  // Whether --host auto tries the host where the program runs, in the
+  // table's order: false, with why not, when it is passed over. Null for a
+  // host that auto never picks.
+  bool (*suits)(std::string& why) = nullptr;
 };
 
-// Every row: the run's own, bound to `run`, then those of each host that is
-// built, then --no-config, --version and --help.
-std::vector<option_row> option_table(options& run, std::span<const host_kind> hosts);
+// The rows of a host whose options are a record of type `T`, bound to one
+// made afresh, and its opener, which is handed that record: the `declare` of
+// most hosts.
+template <typename T, void (*add_rows)(T&, std::vector<option_row>&),
+          std::unique_ptr<host> (*open)(const options&, T&, std::string&)>
+host_opener declare_host(std::vector<option_row>& rows) {
+  auto record = std::make_shared<T>();
+  add_rows(*record, rows);
+  return [record](const options& run, std::string& why) { return open(run, *record, why); };
+}
+
+// The `declare` of a host that has no options of its own: no rows, and its
+// opener as it is.
+template <std::unique_ptr<host> (*open)(const options&, std::string&)>
+host_opener declare_plain_host(std::vector<option_row>&) {
+  return open;
+}
+
+// Every row and every host's opener. The rows are the run's own, bound to
+// `run`, then those of each host that is built, then --no-config, --version
+// and --help; `openers` has one for each of `hosts`, empty for one that is
+// not built.
+struct option_table {
+  std::vector<option_row> rows;
+  std::vector<host_opener> openers;
+};
+option_table make_option_table(options& run, std::span<const host_kind> hosts);
 
 // An option of the command line and the value it was given.
 struct given_option {

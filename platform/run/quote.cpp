@@ -27,9 +27,14 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
+// Built by appends: GCC 12 at -O3 takes a C string put before a string for
+// an overlapping copy (-Wrestrict), wrongly.
 std::string quoted(std::string_view word, std::size_t most) {
   bool cut = word.size() > most;
-  return "'" + printable(cut ? word.substr(0, most) : word) + (cut ? "'..." : "'");
+  std::string text = "'";
+  text += printable(cut ? word.substr(0, most) : word);
+  text += cut ? "'..." : "'";
+  return text;
 }
 
 std::string shown_file(std::string_view file) {
@@ -39,9 +44,16 @@ std::string shown_file(std::string_view file) {
 }
 
 std::string quoted_file(std::string_view file) {
-  if (file.size() <= file_name_most) return "'" + printable(file) + "'";
-  return "'" + printable(file.substr(0, file_start)) + "'...'" +
-         printable(file.substr(file.size() - file_end)) + "'";
+  std::string text = "'";
+  if (file.size() <= file_name_most) {
+    text += printable(file);
+  } else {
+    text += printable(file.substr(0, file_start));
+    text += "'...'";
+    text += printable(file.substr(file.size() - file_end));
+  }
+  text += "'";
+  return text;
 }
 
 } // namespace platform

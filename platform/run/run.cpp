@@ -9,8 +9,6 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "platform/hosts/shared/filmed.h"
-#include "platform/hosts/shared/video.h"
 #include "platform/pc/dos.h"
 #include "platform/pc/hooks.h"
 #include "platform/pc/host.h"
@@ -26,6 +24,7 @@
 #include "platform/run/settings.h"
 #include "platform/run/signals.h"
 #include "platform/run/version.h"
+#include "platform/run/video_file.h"
 
 namespace platform {
 
@@ -34,18 +33,21 @@ namespace {
 // The state of the running program.
 struct session {
   options opts;
-  // Every option and setting, the run's bound to `opts`.
-  std::vector<option_row> table;
+  // Every option and setting, the run's bound to `opts`, each host's to a
+  // record of its own that its opener is handed.
+  option_table table;
+  std::span<const host_kind> hosts;
   std::optional<key_script> script;
   std::size_t next_key = 0; // the script's next key
   long frame = 0;           // the frame in progress, counted over the whole run
   long frames_done = 0;     // the frames played to their end
   long waits = 0;           // key waits entered so far
   std::vector<bool> shot_taken;
-  std::time_t clock = 0;         // what the clock says at start-up
-  bool running = false;          // the game has started and the outputs are open
-  std::unique_ptr<host> shown;   // the host that the game is played on
-  filmed_host* filmed = nullptr; // the same, when the run is filmed
+  std::time_t clock = 0;       // what the clock says at start-up
+  bool running = false;        // the game has started and the outputs are open
+  std::unique_ptr<host> shown; // the host that the game is played on
+  host_filmer film = nullptr;  // what films the run for --video
+  bool output_failed = false;  // a host's output for the run failed
 };
 session s;
 
@@ -96,8 +98,15 @@ void stop_when_script_used() {
   stop_run(0);
 }
 
+#if !defined(__cpp_exceptions)
+[[noreturn]] void end_stopped_run(int status);
+#endif
+
 run_hooks hooks_for(const options& opts) {
   run_hooks h;
+#if !defined(__cpp_exceptions)
+  h.stopped = end_stopped_run;
+#endif
   h.key_test = [] {
     stop_if_signalled();
     push_due_keys();
@@ -127,7 +136,7 @@ run_hooks hooks_for(const options& opts) {
   h.frame_ends = [] {
     s.frames_done = s.frame;
     take_shots(false, s.frame);
-    if (s.filmed) s.filmed->frame_ends();
+    if (s.shown) s.shown->frame_ends();
   };
   return h;
 }
@@ -139,16 +148,34 @@ long frames_played() {
   return s.frame;
 }
 
-// The host that the options name, or null with `why` set.
-std::unique_ptr<host> open_host(const options& opts, std::span<const host_kind> hosts,
-                                std::string& why) {
-  for (const auto& kind : hosts) {
-    if (kind.name != opts.host) continue;
-    if (kind.open) return kind.open(opts, why);
-    why = "the " + opts.host + " host is not built yet";
+// The host that the options name, or null with `why` set. For auto, the
+// first of the hosts that suit where the program runs and can be opened;
+// when none can be, why not, for each of them.
+std::unique_ptr<host> open_host(std::string& why) {
+  const auto& name = s.opts.host;
+  std::vector<std::string> reasons;
+  for (std::size_t i = 0; i < s.hosts.size(); ++i) {
+    const auto& kind = s.hosts[i];
+    const auto& open = s.table.openers[i];
+    if (name == "auto") {
+      std::string not_here;
+      if (!open || !kind.suits) continue;
+      if (!kind.suits(not_here)) {
+        reasons.push_back(not_here);
+        continue;
+      }
+      if (auto opened = open(s.opts, not_here)) return opened;
+      reasons.push_back(not_here);
+      continue;
+    }
+    if (kind.name != name) continue;
+    if (open) return open(s.opts, why);
+    why = "this build has no " + name + " host";
     return nullptr;
   }
-  why = "there is no " + opts.host + " host";
+  why.clear();
+  for (const auto& reason : reasons) why += (why.empty() ? "" : "; ") + reason;
+  if (why.empty()) why = "there is no " + name + " host";
   return nullptr;
 }
 
@@ -247,9 +274,10 @@ int told(const char* what) {
 // script; false, with the exit status, when the run ends here (--help,
 // --version, a mistake).
 bool prepare(int argc, char** argv, std::span<const host_kind> hosts, int& status) {
-  s.table = option_table(s.opts, hosts);
+  s.hosts = hosts;
+  s.table = make_option_table(s.opts, hosts);
   std::string error;
-  auto given = read_command_line(argc, argv, s.table, error);
+  auto given = read_command_line(argc, argv, s.table.rows, error);
   // The mistake, and where the options are told, as command-line tools do.
   auto refuse = [&] {
     std::fprintf(stderr, "gridfall: %s\nTry 'gridfall --help' for more information.\n",
@@ -259,14 +287,14 @@ bool prepare(int argc, char** argv, std::span<const host_kind> hosts, int& statu
   };
   if (!given) {
     if (!error.empty()) return refuse();
-    std::fputs(usage(s.table).c_str(), stdout); // --help
+    std::fputs(usage(s.table.rows).c_str(), stdout); // --help
     status = told("the help");
     return false;
   }
   // The remembered settings first, so that the command line wins over them.
   std::vector<std::string> faults;
   if (!gives(*given, "--no-config") && !gives(*given, "--version") && !gives(*given, "-V"))
-    read_settings(settings_file(), s.table, faults);
+    read_settings(settings_file(), s.table.rows, faults);
   if (!take_options(*given, s.opts, error)) return refuse();
   if (s.opts.version) {
     std::printf("gridfall %.*s\n", static_cast<int>(program_version().size()),
@@ -286,6 +314,11 @@ bool prepare(int argc, char** argv, std::span<const host_kind> hosts, int& statu
     }
     std::printf("%s\n", game_link(*script, s.opts.site).c_str());
     status = told("the link");
+    return false;
+  }
+  if (s.opts.video && !s.film) {
+    std::fprintf(stderr, "gridfall: --video: this build makes no videos\n");
+    status = 2;
     return false;
   }
   if (!files_apart(s.opts, error)) {
@@ -329,27 +362,52 @@ int play_game(void (*game)()) {
   return 0;
 }
 
-// Ends the run's host and outputs after the game; the exit status, from that
-// of the game's end.
+// Saves the settings as the rows have them, unless the run leaves them
+// alone: it replays a key script, or --no-config.
+void save_settings() {
+  if (s.opts.no_config || s.opts.replay) return;
+  std::string why;
+  if (!write_settings(settings_file(), s.table.rows, why))
+    std::fprintf(stderr, "gridfall: the settings are not saved: %s\n", why.c_str());
+}
+
+// Ends the run's host and outputs after the game, and keeps the settings;
+// the exit status, from that of the game's end. The host, told that the run
+// is over, closes (a window leaves its size and place in its options then),
+// and is kept: the caller lets go of it.
 int end_play(int status) {
   install_hooks({});
   s.shown->finished(frames_played());
-  if (s.filmed && !s.filmed->written() && status == 0) status = 1;
-  s.filmed = nullptr;
+  if (s.output_failed && status == 0) status = 1;
   // Everything written out before the host goes, whatever its end.
   s.running = false;
   if (!end_outputs() && status == 0) status = 1;
   if (!all_shots_taken() && status == 0) status = 1;
   attach_host(nullptr);
-  s.shown.reset();
+  save_settings();
+  // A run that a stop signal ended, however late it came, says so.
+  if (status == 0 && stop_signal() != 0) status = 128 + stop_signal();
   release_stop_signals();
   video_tracking = false;
   return status;
 }
 
+#if !defined(__cpp_exceptions)
+// Ends the run that stop_run stopped inside the game, as a game that returns
+// is ended, and gives up the program for good through its host: nothing
+// returns to the game's frames, nor to the host's own functions that may be
+// on the stack below.
+[[noreturn]] void end_stopped_run(int status) {
+  end_play(status);
+  host* parked = s.shown.release();
+  s = session{};
+  parked->park();
+}
+#endif
+
 // Opens the host and the outputs, plays the game and ends them all; the exit
 // status.
-int play(void (*game)(), std::span<const host_kind> hosts) {
+int play(void (*game)()) {
   video_reset();
   video_tracking = false;
   keyboard_reset();
@@ -367,28 +425,30 @@ int play(void (*game)(), std::span<const host_kind> hosts) {
     std::fprintf(stderr, "gridfall: %s\n", why.c_str());
     return 2;
   }
-  s.shown = open_host(s.opts, hosts, why);
+  // A stop signal from here on ends the run at the host's first look, so
+  // that a host that takes the terminal or the display gives it back.
+  catch_stop_signals();
+  s.shown = open_host(why);
   if (!s.shown) {
+    release_stop_signals();
     drop_outputs();
     std::fprintf(stderr, "gridfall: %s\n", why.c_str());
     return 1;
   }
   if (s.opts.video) {
     // The video's file is made, and its head written, once the host is there.
-    auto video = open_video(*s.opts.video, s.opts.video_width, s.opts.video_height, why);
-    if (!video) {
-      s.shown.reset();
+    auto filmed = s.film(std::move(s.shown), s.opts, s.script.has_value(), why);
+    if (!filmed) {
+      release_stop_signals();
       drop_outputs();
       std::fprintf(stderr, "gridfall: %s\n", why.c_str());
       return 2;
     }
-    auto filmed = std::make_unique<filmed_host>(std::move(s.shown), std::move(video), s.opts.cpu,
-                                                s.script.has_value());
-    s.filmed = filmed.get();
     s.shown = std::move(filmed);
   }
   if (!start_outputs(why)) {
     s.shown.reset();
+    release_stop_signals();
     std::fprintf(stderr, "gridfall: %s\n", why.c_str());
     return 2;
   }
@@ -396,27 +456,21 @@ int play(void (*game)(), std::span<const host_kind> hosts) {
   static bool at_exit = std::atexit(end_outputs_at_exit) == 0;
   (void)at_exit;
 
-  catch_stop_signals();
   attach_host(s.shown.get());
   install_hooks(hooks_for(s.opts));
 
   int status = 0;
   if (!record_seed(static_cast<unsigned>(s.clock & 0xFFFF))) status = 1;
   if (status == 0) status = play_game(game);
-  return end_play(status);
+  status = end_play(status);
+  s.shown.reset();
+  return status;
 }
 
 } // namespace
 
 long frames_done() {
   return s.frames_done;
-}
-
-void save_settings() {
-  if (s.opts.no_config || s.opts.replay) return;
-  std::string why;
-  if (!write_settings(settings_file(), s.table, why))
-    std::fprintf(stderr, "gridfall: the settings are not saved: %s\n", why.c_str());
 }
 
 void end_run_now(int status) {
@@ -429,20 +483,15 @@ void end_run_now(int status) {
   std::_Exit(status);
 }
 
-#if !defined(__cpp_exceptions)
-void end_stopped_run(int status) {
-  // The host goes here, while one of its own functions may be on the stack
-  // below: nothing returns to them.
-  end_play(status);
-  s = session{};
-  park_stopped_program();
+void output_failed() {
+  s.output_failed = true;
 }
-#endif
 
-int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts) {
+int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts, host_filmer film) {
   s = session{};
+  s.film = film;
   int status = 0;
-  if (prepare(argc, argv, hosts, status)) status = play(game, hosts);
+  if (prepare(argc, argv, hosts, status)) status = play(game);
   s = session{};
   return status;
 }

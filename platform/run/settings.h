@@ -69,9 +69,4 @@ std::string settings_text(std::span<const option_row> table);
 bool write_settings(const std::filesystem::path& file, std::span<const option_row> table,
                     std::string& why);
 
-// Saves the settings of the run in progress as they stand, unless the run
-// leaves them alone (it replays a key script, or --no-config); a failure is
-// told on stderr. For a host that remembers something, as it closes.
-void save_settings();
-
 } // namespace platform

@@ -30,6 +30,23 @@ TEST(CommandLine, HelpPrintsTheUsageInEightyColumns) {
   EXPECT_EQ(short_version.out.rfind("gridfall ", 0), 0u) << short_version.out;
 }
 
+// The README's table of options names the hosts that --help offers, which
+// come from the table of hosts that the build has.
+TEST(CommandLine, TheReadmeNamesTheHostsThatHelpOffers) {
+  auto help = gridfall("--help").out;
+  const std::string option = "\n  --host ";
+  auto at = help.find(option);
+  ASSERT_NE(at, std::string::npos) << help;
+  at += option.size();
+  std::string offered = help.substr(at, help.find_first_of(" \n", at) - at);
+  // A table of Markdown's writes each | of the option's form as \|.
+  std::string row = "\n| `--host ";
+  for (char c : offered) row += c == '|' ? std::string("\\|") : std::string(1, c);
+  std::string readme = slurp(std::string(GRIDFALL_SOURCE) + "/README.md");
+  EXPECT_NE(readme.find(row + "` |"), std::string::npos)
+      << "README.md's row of --host does not say " << offered;
+}
+
 // What is printed and nothing else done still fails when it cannot be
 // written, and says so.
 TEST(CommandLine, HelpAndVersionOntoAFullDiskFailWithALine) {

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/hosts/hosts.h"
+#include "platform/hosts/terminal/terminal.h"
 #include "platform/hosts/window/pictures.h"
 #include "platform/hosts/window/settings.h"
 #include "platform/run/settings.h"
@@ -40,11 +41,20 @@ fs::path fresh_folder(const std::string& name) {
   return folder;
 }
 
-// The program's own table, its values at their defaults: the run's in `run`,
-// the window's in window_chosen().
+// The program's rows, their values at their defaults: the run's in `run`, the
+// window's in `window`, the terminal's in `terminal`.
 struct table {
   platform::options run;
-  std::vector<platform::option_row> rows = platform::option_table(run, platform::host_kinds());
+  platform::window_options window;
+  platform::terminal_options terminal;
+  std::vector<platform::option_row> rows = [this] {
+    auto rows = platform::make_option_table(run, {}).rows;
+    platform::window_rows(window, rows);
+    platform::terminal_rows(terminal, rows);
+    return rows;
+  }();
+  table() = default;
+  table(const table&) = delete;
 };
 
 TEST(Settings, TheFileIsInTheConfigFolder) {
@@ -63,7 +73,7 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
   fs::path file = fresh_folder("round") / "gridfall" / "gridfall.conf";
   for (double cpu : {1.0, 0.0, 2.5, 0.01}) {
     table saved;
-    auto& window = platform::window_chosen();
+    auto& window = saved.window;
     window.width = 1234;
     window.height = 777;
     window.position = {-40, 1100};
@@ -76,11 +86,11 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
     std::vector<std::string> faults;
     platform::read_settings(file, read.rows, faults);
     EXPECT_EQ(faults, std::vector<std::string>{});
-    EXPECT_EQ(window.width, 1234);
-    EXPECT_EQ(window.height, 777);
-    EXPECT_EQ(window.position, (std::pair<int, int>{-40, 1100}));
-    EXPECT_EQ(window.fullscreen, cpu == 0);
-    EXPECT_EQ(window.integer_scale, cpu != 0);
+    EXPECT_EQ(read.window.width, 1234);
+    EXPECT_EQ(read.window.height, 777);
+    EXPECT_EQ(read.window.position, (std::pair<int, int>{-40, 1100}));
+    EXPECT_EQ(read.window.fullscreen, cpu == 0);
+    EXPECT_EQ(read.window.integer_scale, cpu != 0);
     EXPECT_EQ(read.run.cpu, cpu);
   }
   std::string text = slurp(file);
@@ -103,7 +113,7 @@ TEST(Settings, AFileOfTheFirstVersionLoadsTheSame) {
   std::vector<std::string> faults;
   platform::read_settings(file, read.rows, faults);
   EXPECT_EQ(faults, std::vector<std::string>{});
-  const auto& window = platform::window_chosen();
+  const auto& window = read.window;
   EXPECT_EQ(window.width, 1024);
   EXPECT_EQ(window.height, 768);
   EXPECT_EQ(window.position, (std::pair<int, int>{480, 180}));
@@ -148,7 +158,7 @@ TEST(Settings, AWrongLineIsReportedWithItsNumberAndTheRestStillCounts) {
   }
   EXPECT_EQ(lines, (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11, 15}))
       << ::testing::PrintToString(faults);
-  const auto& window = platform::window_chosen();
+  const auto& window = read.window;
   EXPECT_EQ(read.run.cpu, 3);
   EXPECT_FALSE(window.fullscreen);
   EXPECT_TRUE(window.integer_scale);

@@ -1,25 +1,27 @@
 #include "platform/hosts/shared/filmed.h"
 
 #include "platform/pc/keyboard.h"
-#include "platform/pc/pace.h"
 #include "platform/pc/stop.h"
 #include "platform/pc/video.h"
+#include "platform/run/run.h"
 
 namespace platform {
 
-filmed_host::filmed_host(std::unique_ptr<host> shown, video_writer video, double cpu, bool replay)
-    : shown_(std::move(shown)), video_(std::move(video)), cpu_(cpu > 0 ? cpu : 1.0),
-      replay_(replay), far_seen_(video_far_accesses), all_seen_(video_accesses) {}
+std::unique_ptr<host> film_run(std::unique_ptr<host> shown, const options& run, bool replay,
+                               std::string& why) {
+  if (!run.video) return shown;
+  auto video = open_video(*run.video, run.video_width, run.video_height, why);
+  if (!video) return nullptr;
+  return std::make_unique<filmed_host>(std::move(shown), std::move(video), run.cpu, replay);
+}
 
-filmed_host::~filmed_host() = default;
+filmed_host::filmed_host(std::unique_ptr<host> shown, video_writer video, double cpu, bool replay)
+    : shown_(std::move(shown)), video_(std::move(video)), clock_(cpu > 0 ? cpu : 1.0, true),
+      replay_(replay) {}
 
 std::chrono::nanoseconds filmed_host::moment() {
-  std::uint64_t far = video_far_accesses - far_seen_;
-  std::uint64_t all = video_accesses - all_seen_;
-  far_seen_ = video_far_accesses;
-  all_seen_ = video_accesses;
-  moment_ += pace::cost(far, all - far, cpu_);
-  return moment_;
+  clock_.work();
+  return clock_.moment() + waited_;
 }
 
 void filmed_host::film() {
@@ -28,6 +30,7 @@ void filmed_host::film() {
 }
 
 void filmed_host::frame_ends() {
+  shown_->frame_ends();
   film();
 }
 
@@ -36,28 +39,28 @@ void filmed_host::wait_begins() {
   // A wait that a script's key ends at once: the picture stands a while.
   if (replay_ && !key_waiting()) {
     film();
-    moment_ += replay_still;
+    waited_ += replay_still;
   }
 }
 
 void filmed_host::pause(unsigned milliseconds) {
   film();
   shown_->pause(milliseconds);
-  moment_ += std::chrono::milliseconds(milliseconds);
+  clock_.pause(milliseconds);
 }
 
 bool filmed_host::wait_key() {
   film();
   auto began = std::chrono::steady_clock::now();
   bool came = shown_->wait_key();
-  moment_ += std::chrono::steady_clock::now() - began;
+  waited_ += std::chrono::steady_clock::now() - began;
   return came;
 }
 
 void filmed_host::finished(long frames) {
   if (video_) {
     film();
-    written_ = close_video(std::move(video_), moment());
+    if (!close_video(std::move(video_), moment())) output_failed();
   }
   shown_->finished(frames);
 }

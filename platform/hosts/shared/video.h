@@ -21,20 +21,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/run/video_file.h"
+
 namespace platform {
-
-enum class video_form { mp4, webm, gif };
-
-// The form that a file's ending names (in any case), or nothing.
-std::optional<video_form> video_form_of(std::string_view file);
-
-// The frames a second of a form.
-int video_rate(video_form form);
-
-// Whether a video can be written to `file`, looked at before anything runs:
-// an ending that names a form, not a folder, a folder that is there, takes
-// new files and has room on its disk. False, with `why`, when it cannot.
-bool video_can_be_written(const std::string& file, std::string& why);
 
 struct video_file;
 struct video_closer {

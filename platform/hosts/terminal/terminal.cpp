@@ -41,7 +41,6 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/keys.h"
 #include "platform/pc/stop.h"
-#include "platform/run/settings.h"
 #include "platform/run/signals.h"
 
 extern char** environ;
@@ -70,11 +69,6 @@ std::vector<std::string> environment() {
   for (char** e = environ; *e; ++e) entries.emplace_back(*e);
   return entries;
 }
-
-// The terminal's graphics and symbols, when --term-graphics and
-// --term-symbols (or the settings file) name them.
-std::optional<graphics> forced_graphics;
-std::optional<symbol_set> forced_symbols;
 
 class terminal_host : public paced_host {
 public:
@@ -353,14 +347,13 @@ private:
     }
   }
 
-  // Gives the terminal back, and keeps the settings for the next run.
+  // Gives the terminal back.
   void close() {
     if (!open_) return;
     open_ = false;
     await_answers(in_flight);
     painter_.reset();
     release_terminal();
-    save_settings();
   }
 
   static double seconds(clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -402,25 +395,24 @@ private:
 
 } // namespace
 
-void declare_terminal(std::vector<option_row>& rows) {
-  forced_graphics.reset();
-  forced_symbols.reset();
+void terminal_rows(terminal_options& chosen, std::vector<option_row>& rows) {
   rows.push_back(choice_row<std::optional<graphics>>(
       "--term-graphics", "in a terminal: draw with these graphics (default: the terminal's best)",
-      "a kind of graphics", forced_graphics,
+      "a kind of graphics", chosen.graphics,
       {{"kitty", graphics::kitty}, {"sixel", graphics::sixel}, {"symbols", graphics::symbols}}));
   rows.push_back(choice_row<std::optional<symbol_set>>(
       "--term-symbols",
       "in a terminal, with symbols: draw with these (default: sextants where the terminal is "
       "known to draw them, half blocks on the Linux console, quadrants elsewhere)",
-      "a set of symbols", forced_symbols,
+      "a set of symbols", chosen.symbols,
       {{"sextants", symbol_set::sextants},
        {"quadrants", symbol_set::quadrants},
        {"halves", symbol_set::halves}},
       "term-symbols"));
 }
 
-std::unique_ptr<host> open_terminal(const options& run, std::string& why) {
+std::unique_ptr<host> open_terminal(const options& run, terminal_options& chosen,
+                                    std::string& why) {
   if (!::isatty(STDIN_FILENO)) {
     why = "standard input is not a terminal";
     return nullptr;
@@ -436,7 +428,7 @@ std::unique_ptr<host> open_terminal(const options& run, std::string& why) {
     return nullptr;
   }
   terminal_size size = terminal_size_now();
-  capabilities caps = terminal_capabilities(environment(), forced_graphics, forced_symbols,
+  capabilities caps = terminal_capabilities(environment(), chosen.graphics, chosen.symbols,
                                             size.width > 0 && size.height > 0);
   if (!take_terminal(leaving_sequence(caps.mode), why)) return nullptr;
   return std::make_unique<terminal_host>(run, caps);

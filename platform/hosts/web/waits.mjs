@@ -85,8 +85,8 @@ for (const needed of ["main", "gridfall()", "dos::bioskey(int)"]) {
 // which never waits in them, and by the PC, which calls the host's members
 // (the paced host's sync, pause and wait_key, which call the web host's wait
 // through its table): those can wait. A run stopped inside the game ends
-// there (stop_run): what ends it never waits, and the sleep that never ends,
-// which comes last, Asyncify finds by itself, with all that calls it.
+// there (stop_run): what ends it never waits but for the sleep that never
+// ends, which comes last (below).
 const host_member = /^platform::(\(anonymous namespace\)::)?(paced_host|web_host)::/;
 const ends = new Set(["platform::stop_run(int)"]);
 const reached = new Set([...reach(["gridfall()"], callees, ends),
@@ -100,6 +100,15 @@ if (!calling.length) {
                 "way of writing an indirect call's type?");
   process.exit(1);
 }
-const found = reach(["main", ...calling, ...seeds], callers);
+// A run stopped inside the game is ended through pointers: stop_run calls
+// the run's hook (end_stopped_run), which calls the host's park, the sleep
+// that never ends. Asyncify finds park by itself; the two above it are on
+// the stack as the program is parked, with all that calls stop_run.
+const stopping = [...targets].filter(f => /::end_stopped_run\(int\)$/.test(f));
+if (!stopping.length) {
+  console.error(`waits.mjs: ${program} has no end_stopped_run(int) called through a pointer`);
+  process.exit(1);
+}
+const found = reach(["main", ...calling, ...seeds, "platform::stop_run(int)", ...stopping], callers);
 fs.writeFileSync(functions, [...found].sort().join("\n") + "\n");
 fs.writeFileSync(imports, "web_sleep\nweb_park\n");

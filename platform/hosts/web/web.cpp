@@ -138,6 +138,12 @@ public:
     web_finished(static_cast<double>(frames));
   }
 
+  // The web build has no C++ exceptions: a run stopped inside the game has
+  // been ended where it stood, and the game's stack is unwound one last time,
+  // as for a sleep that never ends. The page drops the program, as it drops
+  // every game once it is over.
+  [[noreturn]] void park() override { web_park(); }
+
   // An animation frame has come: the display's refresh, while the game
   // sleeps. Another frame is asked for while a refresh could still show
   // something new, and while the game plays and draws (the browser then
@@ -302,14 +308,6 @@ std::unique_ptr<host> open_web(const options& run, std::string& why) {
     return nullptr;
   }
   return std::make_unique<web_host>(run);
-}
-
-// The web build has no C++ exceptions: a run stopped inside the game has been
-// ended where it stood, and the game's stack is unwound one last time, as for
-// a sleep that never ends. The page drops the program, as it drops every game
-// once it is over.
-void park_stopped_program() {
-  web_park();
 }
 
 } // namespace platform

@@ -13,4 +13,11 @@ namespace platform {
 
 std::unique_ptr<host> open_web(const options& run, std::string& why);
 
+// A page is all that the web build has: --host auto takes it.
+inline bool web_suits(std::string&) {
+  return true;
+}
+
+inline constexpr host_kind web_kind{"web", declare_plain_host<open_web>, web_suits};
+
 } // namespace platform

@@ -10,8 +10,6 @@ namespace platform {
 
 namespace {
 
-window_settings chosen;
-
 // A whole number with an optional minus sign.
 std::optional<long> signed_number(std::string_view text, long limit, std::string& why) {
   bool minus = text.starts_with('-');
@@ -38,7 +36,7 @@ fault set_pair(std::string_view value, char between, long low, long high, int& a
 // screen can be.
 constexpr long smallest_width = 320, smallest_height = 200, largest = 32768;
 
-fault set_size(std::string_view value) {
+fault set_size(window_options& chosen, std::string_view value) {
   int width = 0, height = 0;
   if (auto wrong = set_pair(value, 'x', 1, largest, width, height)) return wrong;
   if (width < smallest_width || height < smallest_height)
@@ -48,14 +46,14 @@ fault set_size(std::string_view value) {
   return std::nullopt;
 }
 
-fault set_position(std::string_view value) {
+fault set_position(window_options& chosen, std::string_view value) {
   int x = 0, y = 0;
   if (auto wrong = set_pair(value, ',', -largest, largest, x, y)) return wrong;
   chosen.position = {x, y};
   return std::nullopt;
 }
 
-fault set_scale(std::string_view value) {
+fault set_scale(window_options& chosen, std::string_view value) {
   std::string why;
   auto number = whole_number(value, 1, 16, why);
   if (!number) return why + " (a whole number from 1 to 16)";
@@ -71,13 +69,9 @@ option_row setting_row(std::string setting, std::function<fault(std::string_view
 
 } // namespace
 
-window_settings& window_chosen() {
-  return chosen;
-}
-
-void declare_window(std::vector<option_row>& rows) {
-  chosen = {};
-  rows.push_back({"--scale", "N", "open the window at N times 320 x 240", set_scale});
+void window_rows(window_options& chosen, std::vector<option_row>& rows) {
+  rows.push_back({"--scale", "N", "open the window at N times 320 x 240",
+                  [&chosen](std::string_view value) { return set_scale(chosen, value); }});
   rows.push_back(choice_row<scaling>(
       "--scale-mode",
       "sharp (the default): even pixels, edges soft by a pixel at most; nearest: no smoothing",
@@ -92,14 +86,19 @@ void declare_window(std::vector<option_row>& rows) {
                           chosen.fullscreen, true, "fullscreen"));
   rows.push_back(flag_row("--windowed", "start in a window, even if the last run ended full-screen",
                           chosen.fullscreen, false));
-  rows.push_back(setting_row("window-size", set_size, []() -> std::optional<std::string> {
-    if (chosen.width <= 0 || chosen.height <= 0) return std::nullopt;
-    return std::to_string(chosen.width) + "x" + std::to_string(chosen.height);
-  }));
-  rows.push_back(setting_row("window-position", set_position, []() -> std::optional<std::string> {
-    if (!chosen.position) return std::nullopt;
-    return std::to_string(chosen.position->first) + "," + std::to_string(chosen.position->second);
-  }));
+  rows.push_back(setting_row(
+      "window-size", [&chosen](std::string_view value) { return set_size(chosen, value); },
+      [&chosen]() -> std::optional<std::string> {
+        if (chosen.width <= 0 || chosen.height <= 0) return std::nullopt;
+        return std::to_string(chosen.width) + "x" + std::to_string(chosen.height);
+      }));
+  rows.push_back(setting_row(
+      "window-position", [&chosen](std::string_view value) { return set_position(chosen, value); },
+      [&chosen]() -> std::optional<std::string> {
+        if (!chosen.position) return std::nullopt;
+        return std::to_string(chosen.position->first) + "," +
+               std::to_string(chosen.position->second);
+      }));
 }
 
 } // namespace platform

@@ -1,8 +1,9 @@
 // The window's options and the settings it remembers from one run to the
 // next: its size and place, full screen and the scaling. The rows are the
-// window's own in the option table (platform/run/options.h); the values stay
-// here, where the window reads them when it opens and leaves them as it
-// closes, for the settings file.
+// window's own in the option table (platform/run/options.h), bound to a
+// record that the run holds and hands to the window as it opens; the window
+// leaves its size, place and full screen there as it closes, for the run to
+// save.
 #pragma once
 
 #include <optional>
@@ -14,7 +15,7 @@
 
 namespace platform {
 
-struct window_settings {
+struct window_options {
   int scale = 0; // --scale N; 0: the default window size
   scaling mode = scaling::sharp;
   bool integer_scale = false;
@@ -25,10 +26,7 @@ struct window_settings {
   std::optional<std::pair<int, int>> position;
 };
 
-// The values as they stand.
-window_settings& window_chosen();
-
-// Adds the window's rows, and sets its values back to their defaults.
-void declare_window(std::vector<option_row>& rows);
+// Adds the window's rows to `rows`, bound to `chosen`.
+void window_rows(window_options& chosen, std::vector<option_row>& rows);
 
 } // namespace platform

@@ -28,6 +28,7 @@
 #include "platform/hosts/window/display.h"
 #include "platform/hosts/window/keys.h"
 #include "platform/hosts/window/pictures.h"
+#include "platform/hosts/window/placement.h"
 #include "platform/hosts/window/settings.h"
 #include "platform/hosts/window/x11.h"
 #include "platform/pc/keyboard.h"
@@ -35,7 +36,6 @@
 #include "platform/pc/video.h"
 #include "platform/run/png.h"
 #include "platform/run/quote.h"
-#include "platform/run/settings.h"
 #include "platform/run/signals.h"
 #include "platform/run/whole_file.h"
 
@@ -58,83 +58,10 @@ constexpr auto due_joins_frame = refresh_period / 4;
 constexpr auto title_note = std::chrono::seconds(2);
 // How long a wait may begin without reading the server first.
 constexpr auto read_again = std::chrono::milliseconds(2);
-// The default window.
-constexpr int default_width = 960, default_height = 720;
 constexpr const char* title = "Gridfall";
 
-scaling scaling_of(const window_settings& chosen) {
+scaling scaling_of(const window_options& chosen) {
   return chosen.integer_scale ? scaling::integer : chosen.mode;
-}
-
-// The part of a display that windows may take (less its panels), where the
-// window's frame must lie.
-SDL_Rect usable_area(int display) {
-  SDL_Rect area{0, 0, 0, 0};
-  if (SDL_GetDisplayUsableBounds(display, &area) != 0 || area.w <= 0 || area.h <= 0)
-    SDL_GetDisplayBounds(display, &area);
-  return area;
-}
-
-// The display that holds the middle of a frame at `corner`, or the first.
-int display_at(std::optional<std::pair<int, int>> corner, int width, int height) {
-  if (!corner) return 0;
-  SDL_Point middle{corner->first + width / 2, corner->second + height / 2};
-  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) return i;
-  }
-  return 0;
-}
-
-// The room inside `area` for the window itself, once its frame is around it.
-SDL_Point room_in(const SDL_Rect& area, const frame_extents& frame) {
-  return {std::max(area.w - frame.left - frame.right, logical_width),
-          std::max(area.h - frame.top - frame.bottom, logical_height)};
-}
-
-// The largest 4 : 3 window in `room` (with --integer-scale, a whole number of
-// picture rows high).
-SDL_Point largest_in(SDL_Point room, bool integer_scale) {
-  int height = std::min(room.y, room.x * 3 / 4);
-  if (integer_scale) height = std::max(1, height / logical_height) * logical_height;
-  height = std::max(height, logical_height);
-  return {height * 4 / 3, height};
-}
-
-// Where the window opens and how large: --scale, else the size that the last
-// run left, else the default; none larger than the room that the usable area
-// leaves once the frame is around it, a larger one shrunk to the largest that
-// fits (and for --scale, said). Its frame where the last run left it, else
-// in the middle, and wholly inside the usable area.
-SDL_Rect window_place(const window_settings& opts, const frame_extents& frame, std::string& note) {
-  SDL_Point size{default_width, default_height};
-  if (opts.scale > 0) {
-    size = {logical_width * opts.scale, logical_height * opts.scale};
-  } else if (opts.width > 0 && opts.height > 0) {
-    size = {opts.width, opts.height};
-  }
-  int framed_w = size.x + frame.left + frame.right, framed_h = size.y + frame.top + frame.bottom;
-  SDL_Rect area = usable_area(display_at(opts.position, framed_w, framed_h));
-  SDL_Point room = room_in(area, frame);
-  if (size.x > room.x || size.y > room.y) {
-    bool free_shape = opts.scale == 0 && opts.width > 0;
-    SDL_Point fitted = free_shape ? SDL_Point{std::min(size.x, room.x), std::min(size.y, room.y)}
-                                  : largest_in(room, opts.integer_scale);
-    if (opts.scale > 0)
-      note = "--scale " + std::to_string(opts.scale) + " (" + std::to_string(size.x) + "x" +
-             std::to_string(size.y) + ") is larger than the screen: the window is " +
-             std::to_string(fitted.x) + "x" + std::to_string(fitted.y);
-    size = fitted;
-  }
-  framed_w = size.x + frame.left + frame.right;
-  framed_h = size.y + frame.top + frame.bottom;
-  SDL_Point corner{area.x + (area.w - framed_w) / 2, area.y + (area.h - framed_h) / 2};
-  if (opts.position) corner = {opts.position->first, opts.position->second};
-  corner.x = std::clamp(corner.x, area.x, std::max(area.x, area.x + area.w - framed_w));
-  corner.y = std::clamp(corner.y, area.y, std::max(area.y, area.y + area.h - framed_h));
-  // A window is placed by its frame's corner (as window managers do by
-  // default, with the frame's top left where the window was asked to be).
-  return {corner.x, corner.y, size.x, size.y};
 }
 
 // The time of day that names the screenshots.
@@ -147,8 +74,9 @@ window_counts closed_costs;
 
 class window_host : public paced_host {
 public:
-  window_host(const options& run, SDL_Window* window, std::unique_ptr<display> shown)
-      : paced_host(run), window_(window), display_(std::move(shown)) {
+  window_host(const options& run, window_options& chosen, SDL_Window* window,
+              std::unique_ptr<display> shown)
+      : paced_host(run), chosen_(chosen), window_(window), display_(std::move(shown)) {
     open_window_host = this;
   }
 
@@ -159,6 +87,13 @@ public:
   void text_mode() override {
     if (window_ && !x11_alive(window_)) display_lost();
     close();
+  }
+
+  // The window closes as the run ends, leaving what it remembers in its
+  // options, before the frames per second are told.
+  void finished(long frames) override {
+    close();
+    paced_host::finished(frames);
   }
 
   std::optional<window_picture> read_back() {
@@ -462,7 +397,7 @@ private:
   void keep_on_screen() {
     if (full_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) return;
     auto frame = x11_frame(window_);
-    window_settings now = as_left(frame);
+    window_options now = as_left(window_, frame, chosen_);
     now.scale = 0;
     std::string unused;
     SDL_Rect place = window_place(now, frame, unused);
@@ -477,31 +412,15 @@ private:
     SDL_SetWindowPosition(window_, place.x + frame.left, place.y + frame.top);
   }
 
-  // The settings with the window as it stands: its frame's corner, which puts
-  // the next window where this one is, and its size, no larger than the room
-  // that its display leaves for it.
-  window_settings as_left(const frame_extents& frame) const {
-    window_settings left = window_chosen();
-    int x = 0, y = 0, width = 0, height = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &width, &height);
-    SDL_Point room = room_in(usable_area(std::max(SDL_GetWindowDisplayIndex(window_), 0)), frame);
-    left.width = std::min(width, room.x);
-    left.height = std::min(height, room.y);
-    left.position = std::pair{x - frame.left, y - frame.top};
-    return left;
-  }
-
   // The window's size and place while it is not full screen.
   void remember_place() {
-    if (!full_) window_chosen() = as_left(x11_frame(window_));
+    if (!full_) chosen_ = as_left(window_, x11_frame(window_), chosen_);
   }
 
-  // The settings for the next run: the window as it is left.
+  // The options for the next run: the window as it is left.
   void keep_settings() {
     remember_place();
-    window_chosen().fullscreen = full_;
-    save_settings();
+    chosen_.fullscreen = full_;
   }
 
   // Closes the window: the text input, the renderer and its texture, the
@@ -529,6 +448,8 @@ private:
     x11_unwatch();
   }
 
+  // The window's options, where it leaves its size, place and full screen.
+  window_options& chosen_;
   SDL_Window* window_;
   std::unique_ptr<display> display_;
   // The window has changed, so all of it is drawn anew.
@@ -596,8 +517,16 @@ std::string no_display(bool chosen_here) {
 
 } // namespace
 
-std::unique_ptr<host> open_window(const options& run, std::string& why) {
-  const auto& chosen = window_chosen();
+bool window_suits(std::string& why) {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return true;
+  }
+  why = "no display (DISPLAY and WAYLAND_DISPLAY name none)";
+  return false;
+}
+
+std::unique_ptr<host> open_window(const options& run, window_options& chosen, std::string& why) {
   // The run looks after SIGINT, SIGTERM and SIGHUP, to close the window first.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   auto fail = [&](const std::string& what) {
@@ -632,7 +561,7 @@ std::unique_ptr<host> open_window(const options& run, std::string& why) {
     SDL_DestroyWindow(window);
     return fail(why);
   }
-  auto host = std::make_unique<window_host>(run, window, std::move(shown));
+  auto host = std::make_unique<window_host>(run, chosen, window, std::move(shown));
   if (chosen.fullscreen) host->fullscreen(true);
   SDL_ShowWindow(window);
   SDL_StartTextInput();

@@ -1,7 +1,8 @@
 // The window host: the game in a window of its own (SDL2), at the pace of the
 // emulated PC (platform/pc/pace.h), shown as a CGA monitor would have shown
-// it. Besides its opener, what is declared here is for its tests; its options
-// and remembered settings are in settings.h.
+// it. Besides its entry in the table of hosts and its opener, what is
+// declared here is for its tests; its options and remembered settings are in
+// settings.h.
 #pragma once
 
 #include <chrono>
@@ -12,12 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/window/settings.h"
 #include "platform/pc/host.h"
 #include "platform/run/options.h"
 
 namespace platform {
 
-std::unique_ptr<host> open_window(const options& run, std::string& why);
+// Opens the window with the run's options and the window's own, where it
+// leaves its size, place and full screen as it closes; null, with `why`,
+// when there is no display or it gives no window.
+std::unique_ptr<host> open_window(const options& run, window_options& chosen, std::string& why);
+// Whether a display is named, for --host auto.
+bool window_suits(std::string& why);
+
+inline constexpr host_kind window_kind{
+    "window", declare_host<window_options, window_rows, open_window>, window_suits};
 
 // What the open window shows, read back from its renderer, the black bars
 // included: 0xRRGGBB a pixel, row by row.

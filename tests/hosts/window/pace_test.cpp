@@ -75,13 +75,24 @@ TEST(Pace, TheFactorScalesTheWorkAndMaxLeavesOnlyThePauses) {
   EXPECT_GE(max.pause(30) - done, 30ms);
 }
 
-TEST(Pace, AVirtualClockIsAlwaysDue) {
-  pace virtual_clock(1.0, true);
+TEST(Pace, AVirtualClockIsAlwaysDueAndKeepsThePacedClocksEmulatedTime) {
+  auto before = pace::clock::now();
+  pace virtual_clock(1.0, true), paced(1.0, false);
   auto at = virtual_clock.work();
   platform::video_far_accesses += 1'000'000;
-  platform::video_accesses += 1'000'000;
+  platform::video_accesses += 1'500'000;
   EXPECT_EQ(virtual_clock.work(), at);
   EXPECT_EQ(virtual_clock.pause(3000), at);
+  paced.pause(3000);
+  auto work = pace::cost(1'000'000, 500'000, 1.0);
+  EXPECT_EQ(virtual_clock.moment(), work + 3000ms);
+  // The paced clock adds only what the real clock ran ahead of it before the
+  // work was charged: none, unless the test was held up.
+  EXPECT_GE(paced.moment(), virtual_clock.moment());
+  EXPECT_LE(paced.moment(), virtual_clock.moment() + (pace::clock::now() - before));
+  // A key wait on the virtual clock takes none of the emulated machine's time.
+  virtual_clock.idle();
+  EXPECT_EQ(virtual_clock.moment(), work + 3000ms);
 }
 
 TEST(Pace, AfterAKeyWaitTheMachineGoesOnFromNow) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/window/settings.h"
@@ -28,17 +30,17 @@ protected:
     std::ofstream(file()) << text;
   }
   // What the file says, as the window and the run read it.
-  struct remembered : platform::window_settings {
+  struct remembered : platform::window_options {
     double cpu = 0;
   };
   remembered saved() {
     platform::options run;
-    auto table = platform::option_table(run, platform::host_kinds());
-    std::vector<std::string> faults;
-    platform::read_settings(file(), table, faults);
-    EXPECT_EQ(faults, std::vector<std::string>{});
     remembered read;
-    static_cast<platform::window_settings&>(read) = platform::window_chosen();
+    auto rows = platform::make_option_table(run, {}).rows;
+    platform::window_rows(read, rows);
+    std::vector<std::string> faults;
+    platform::read_settings(file(), rows, faults);
+    EXPECT_EQ(faults, std::vector<std::string>{});
     read.cpu = run.cpu;
     return read;
   }
@@ -119,6 +121,44 @@ TEST_F(SettingsInWindow, TheCommandLineWinsOverTheFile) {
   EXPECT_FALSE(after.fullscreen);
   EXPECT_FALSE(after.integer_scale);
   EXPECT_EQ(after.cpu, 0);
+}
+
+// Each table of options has records of its own for the hosts: two windows
+// opened one after the other in one process, from two command lines, open as
+// each says and each leave their size in their own options.
+TEST_F(SettingsInWindow, TwoTablesOpenWindowsOfTheirOwnOptions) {
+  auto take = [](platform::option_table& table, const platform::options& run,
+                 std::vector<std::string> words) {
+    words.insert(words.begin(), "gridfall");
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    std::string error;
+    auto given =
+        platform::read_command_line(static_cast<int>(argv.size()), argv.data(), table.rows, error);
+    ASSERT_TRUE(given) << error;
+    ASSERT_TRUE(platform::take_options(*given, run, error)) << error;
+  };
+  platform::options run_a, run_b;
+  auto a = platform::make_option_table(run_a, platform::host_kinds());
+  auto b = platform::make_option_table(run_b, platform::host_kinds());
+  take(a, run_a, {"--scale", "1"});
+  take(b, run_b, {"--scale", "2", "--integer-scale"});
+  std::size_t window = 0;
+  while (platform::host_kinds()[window].name != "window") ++window;
+  for (auto [table, run, width] : {std::tuple{&a, &run_a, 320}, {&b, &run_b, 640}}) {
+    std::string why;
+    auto opened = table->openers[window](*run, why);
+    ASSERT_TRUE(opened) << why;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(shown(), &w, &h);
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, width * 3 / 4);
+  }
+  auto text_a = platform::settings_text(a.rows), text_b = platform::settings_text(b.rows);
+  EXPECT_NE(text_a.find("\nwindow-size = 320x240\n"), std::string::npos) << text_a;
+  EXPECT_NE(text_a.find("\ninteger-scale = no\n"), std::string::npos) << text_a;
+  EXPECT_NE(text_b.find("\nwindow-size = 640x480\n"), std::string::npos) << text_b;
+  EXPECT_NE(text_b.find("\ninteger-scale = yes\n"), std::string::npos) << text_b;
 }
 
 TEST_F(SettingsInWindow, NoConfigAndReplaysLeaveTheFileAlone) {

@@ -12,4 +12,6 @@ namespace platform {
 
 std::unique_ptr<host> open_headless(const options& opts, std::string& why);
 
+inline constexpr host_kind headless_kind{"headless", declare_plain_host<open_headless>};
+
 } // namespace platform

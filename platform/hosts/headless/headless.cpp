@@ -1,4 +1,4 @@
-#include "platform/hosts/headless.h"
+#include "platform/hosts/headless/headless.h"
 
 namespace platform {
 

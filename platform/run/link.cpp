@@ -163,7 +163,7 @@ std::optional<key_script> link_script(std::string_view link, std::string& error)
   std::size_t start = last == std::string::npos ? 0 : last + 1;
   std::string_view line = std::string_view(text).substr(start);
   if (!line.starts_with(check_word) || !text.ends_with('\n')) {
-    error = "is not a game's link: its keys have no check";
+    error = "was altered or is not a game's link: its keys have no check";
     return std::nullopt;
   }
   if (line != check_line(std::string_view(text).substr(0, start))) {

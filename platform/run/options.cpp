@@ -143,7 +143,11 @@ std::vector<option_row> run_rows(options& o, std::span<const host_kind> hosts) {
   option_row site{"--site", "URL", "the site of the links (default " + o.site + ")",
                   [&o](std::string_view v) { return set_site(o, v); }};
   site.setting = "site";
-  site.save = [&o]() -> std::optional<std::string> { return o.site; };
+  // Remembered when it is not the default, which a later build may change.
+  site.save = [&o]() -> std::optional<std::string> {
+    if (o.site == default_site) return std::nullopt;
+    return o.site;
+  };
   rows.push_back(std::move(site));
 #endif
   return rows;

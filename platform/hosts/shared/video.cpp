@@ -40,8 +40,9 @@ struct video_file {
   // The picture that stands now, and the moment from which it stands.
   std::uint8_t held[video_size] = {};
   std::chrono::nanoseconds held_from{0};
-  bool held_shown = false; // the frame holds it already
-  long frames = 0;         // the frames given to the encoder
+  bool held_shown = false;   // the frame holds it already
+  bool held_written = false; // a frame of the video shows it
+  long frames = 0;           // the frames given to the encoder
   bool failed = false;
   bool made = false; // the file was made by this run
 };
@@ -156,6 +157,7 @@ bool yuv_colours(video_file& v) {
 bool write_frame(video_file& v) {
   if (!v.held_shown && !show_held(v)) return false;
   v.held_shown = true;
+  v.held_written = true;
   v.frame->pts = v.frames++ * frame_ticks(v);
   int sent = avcodec_send_frame(v.codec, v.frame);
   if (sent < 0) {
@@ -338,6 +340,7 @@ bool video_picture(video_file& v, const std::uint8_t* picture, std::chrono::nano
   if (std::memcmp(v.held, picture, video_size) != 0) {
     std::memcpy(v.held, picture, video_size);
     v.held_shown = false;
+    v.held_written = false;
   }
   v.held_from = moment;
   return true;
@@ -346,7 +349,9 @@ bool video_picture(video_file& v, const std::uint8_t* picture, std::chrono::nano
 bool close_video(video_writer video, std::chrono::nanoseconds end) {
   video_file& v = *video;
   bool ok = frames_until(v, end);
-  if (ok && v.frames == 0) ok = write_frame(v);
+  // The last picture is seen, for a frame at least, even one given at the
+  // very end.
+  if (ok && !v.held_written) ok = write_frame(v);
   if (ok) {
     int sent = avcodec_send_frame(v.codec, nullptr);
     if (sent < 0) tell(v, av_reason(sent));

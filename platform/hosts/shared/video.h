@@ -44,8 +44,9 @@ video_writer open_video(const std::string& file, int width, int height, std::str
 // video is written no more.
 bool video_picture(video_file& video, const std::uint8_t* picture, std::chrono::nanoseconds moment);
 
-// Ends the video at `end`: the frames up to it show the last picture (one
-// frame at least), the encoder gives what it holds, and the file is closed.
+// Ends the video at `end`: the frames up to it show the last picture, which
+// has one frame at least (after `end` if need be), the encoder gives what it
+// holds, and the file is closed.
 // False when it could not be written (told on stderr, once).
 bool close_video(video_writer video, std::chrono::nanoseconds end);
 

@@ -94,13 +94,15 @@ TEST(Video, MomentsAreFramesAndAStillIsItsLength) {
   EXPECT_EQ(video_frames(*video), 1); // frame 0, at 0 s: the black screen
   EXPECT_TRUE(video_picture(*video, shown.p[1], 2s));
   EXPECT_EQ(video_frames(*video), 100);
+  // A picture given at the end is seen for a frame.
   ASSERT_TRUE(close_video(std::move(video), 2s));
   auto frames = videos::frames_of(file, 64, 48);
-  ASSERT_EQ(frames.size(), 100u);
+  ASSERT_EQ(frames.size(), 101u);
   std::uint8_t black[video_size] = {};
   EXPECT_EQ(frames[0], videos::scaled(black, 64, 48, scaling::nearest));
   for (std::size_t n : {1u, 50u, 99u})
     EXPECT_EQ(frames[n], videos::scaled(shown.p[0], 64, 48, scaling::nearest)) << n;
+  EXPECT_EQ(frames[100], videos::scaled(shown.p[1], 64, 48, scaling::nearest));
 }
 
 TEST(Video, RefusesWhatItCannotWrite) {

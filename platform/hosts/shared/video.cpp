@@ -38,10 +38,19 @@ struct video_file {
   scaled_picture luma, chroma;
   std::vector<std::uint32_t> luma_pixels, chroma_pixels;
   // The picture that stands now, and the moment from which it stands.
+  // The frames are what a display that refreshes at their moments shows
+  // (platform/hosts/shared/refresh.h): the picture that stands then, and
+  // every pixel lit since the frame before, so that a beam drawn and erased
+  // between two frames is seen. `held`: the picture as it stands, since
+  // `held_from`; `lit`: the last colour lit of each pixel since the last
+  // frame, at whose moment the picture was `base`; `shown`: what the frame
+  // last written shows.
   std::uint8_t held[video_size] = {};
+  std::uint8_t lit[video_size] = {};
+  std::uint8_t base[video_size] = {};
+  std::uint8_t shown[video_size] = {};
   std::chrono::nanoseconds held_from{0};
-  bool held_shown = false;   // the frame holds it already
-  bool held_written = false; // a frame of the video shows it
+  bool held_written = false; // a frame of the video shows the held picture
   long frames = 0;           // the frames given to the encoder
   bool failed = false;
   bool made = false; // the file was made by this run
@@ -109,19 +118,19 @@ void copy_changed(const std::vector<window_rect>& changed, const std::vector<std
   }
 }
 
-// Brings the frame's planes up to the held picture: what changed is scaled
-// again and copied in.
-bool show_held(video_file& v) {
+// Brings the frame's planes up to `shown`: what changed is scaled again and
+// copied in.
+bool show(video_file& v) {
   if (av_frame_make_writable(v.frame) < 0) {
     tell(v, "out of memory");
     return false;
   }
   bool whole = v.frames == 0;
   AVFrame* f = v.frame;
-  copy_changed(scale_update(v.luma, v.held, whole), v.luma_pixels, v.luma.width, 0, f->data[0],
+  copy_changed(scale_update(v.luma, v.shown, whole), v.luma_pixels, v.luma.width, 0, f->data[0],
                f->linesize[0]);
   if (v.form == video_form::gif) return true;
-  auto& changed = scale_update(v.chroma, v.held, whole);
+  auto& changed = scale_update(v.chroma, v.shown, whole);
   copy_changed(changed, v.chroma_pixels, v.chroma.width, 8, f->data[1], f->linesize[1]);
   copy_changed(changed, v.chroma_pixels, v.chroma.width, 0, f->data[2], f->linesize[2]);
   return true;
@@ -153,10 +162,25 @@ bool yuv_colours(video_file& v) {
   return true;
 }
 
-// Writes the held picture as frame `frames`.
+// What a refresh shows of one byte: the picture as it stands, and over its
+// background every pixel lit since the last refresh (where the lit picture
+// differs from the one at that refresh).
+std::uint8_t compose(std::uint8_t now, std::uint8_t since, std::uint8_t base) {
+  std::uint8_t shown_now = lit_mask(now);
+  std::uint8_t drawn = lit_mask(since ^ base) & static_cast<std::uint8_t>(~shown_now);
+  return static_cast<std::uint8_t>((now & shown_now) | (since & drawn));
+}
+
+// Writes frame `frames`: the refresh at its moment.
 bool write_frame(video_file& v) {
-  if (!v.held_shown && !show_held(v)) return false;
-  v.held_shown = true;
+  std::uint8_t next[video_size];
+  for (int i = 0; i < video_size; ++i) next[i] = compose(v.held[i], v.lit[i], v.base[i]);
+  std::memcpy(v.base, v.held, video_size);
+  std::memcpy(v.lit, v.held, video_size);
+  if (v.frames == 0 || std::memcmp(next, v.shown, video_size) != 0) {
+    std::memcpy(v.shown, next, video_size);
+    if (!show(v)) return false;
+  }
   v.held_written = true;
   v.frame->pts = v.frames++ * frame_ticks(v);
   int sent = avcodec_send_frame(v.codec, v.frame);
@@ -338,8 +362,8 @@ bool video_picture(video_file& v, const std::uint8_t* picture, std::chrono::nano
   moment = std::max(moment, v.held_from);
   if (!frames_until(v, moment)) return false;
   if (std::memcmp(v.held, picture, video_size) != 0) {
+    for (int i = 0; i < video_size; ++i) v.lit[i] = lit_after(v.lit[i], picture[i]);
     std::memcpy(v.held, picture, video_size);
-    v.held_shown = false;
     v.held_written = false;
   }
   v.held_from = moment;

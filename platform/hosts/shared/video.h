@@ -38,7 +38,9 @@ video_writer open_video(const std::string& file, int width, int height, std::str
 
 // The picture (video memory's layout) stands from `moment` on (the emulated
 // time since the run began): every frame before that moment that is not yet
-// written shows the picture given before (the first, the black screen).
+// written shows the picture given before (the first, the black screen), with
+// the pixels lit by the pictures given since the frame before it, as a
+// display refreshing at the frames' moments shows them (refresh.h).
 // Moments never go back; one that does counts as the one before. False when
 // the file could not be written: the fault is told on stderr once, and the
 // video is written no more.

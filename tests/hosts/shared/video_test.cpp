@@ -87,7 +87,8 @@ TEST(Video, MomentsAreFramesAndAStillIsItsLength) {
   auto video = open_video(file, 64, 48, why);
   ASSERT_TRUE(video) << why;
   // Pictures closer together than a frame: each frame shows the last one
-  // given before its moment. A moment that goes back counts as the one before.
+  // given before its moment, and what those before it lit. A moment that
+  // goes back counts as the one before.
   EXPECT_TRUE(video_picture(*video, shown.p[1], 5ms));
   EXPECT_TRUE(video_picture(*video, shown.p[2], 10ms));
   EXPECT_TRUE(video_picture(*video, shown.p[0], 1ms));
@@ -100,7 +101,17 @@ TEST(Video, MomentsAreFramesAndAStillIsItsLength) {
   ASSERT_EQ(frames.size(), 101u);
   std::uint8_t black[video_size] = {};
   EXPECT_EQ(frames[0], videos::scaled(black, 64, 48, scaling::nearest));
-  for (std::size_t n : {1u, 50u, 99u})
+  // Frame 1 shows the picture that stands, and the pixels that the two
+  // before it lit where it has none, as a display does.
+  std::uint8_t seen[video_size];
+  for (int i = 0; i < video_size; ++i) {
+    std::uint8_t lit = lit_after(lit_after(shown.p[1][i], shown.p[2][i]), shown.p[0][i]);
+    std::uint8_t mask = lit_mask(shown.p[0][i]);
+    seen[i] = static_cast<std::uint8_t>((shown.p[0][i] & mask) | (lit & ~mask & lit_mask(lit)));
+  }
+  EXPECT_EQ(frames[1], videos::scaled(seen, 64, 48, scaling::nearest));
+  EXPECT_NE(frames[1], frames[2]);
+  for (std::size_t n : {2u, 50u, 99u})
     EXPECT_EQ(frames[n], videos::scaled(shown.p[0], 64, 48, scaling::nearest)) << n;
   EXPECT_EQ(frames[100], videos::scaled(shown.p[1], 64, 48, scaling::nearest));
 }

@@ -29,8 +29,8 @@ TEST(FilmedHosts, EachHostFilmsAReplayAsTheHeadlessOneDoes) {
                          "at 20 key f1\nat 20 key x\nend 60\n";
   // The emulated PC ten times as fast, so that the paced runs are short.
   auto words = [&](const std::string& host, const std::string& video, bool fast) {
-    std::vector<std::string> w = {"--host", host,          "--replay",     keys, "--cpu", "10",
-                                  "--video", video,        "--video-size", "160x120"};
+    std::vector<std::string> w = {"--host", host,      "--replay", keys,           "--cpu",
+                                  "10",     "--video", video,      "--video-size", "160x120"};
     if (fast) w.push_back("--fast");
     return w;
   };
@@ -54,10 +54,10 @@ TEST(FilmedHosts, EachHostFilmsAReplayAsTheHeadlessOneDoes) {
     EXPECT_TRUE(slurp(in_terminal) == wanted) << "the terminal's video differs";
 
     std::string in_window = f + (fast ? "/window-fast.gif" : "/window.gif");
-    harness::child window(with_exe(words("window", in_window, fast)),
-                          {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software",
-                           "XDG_CONFIG_HOME=" + f},
-                          {"DISPLAY", "WAYLAND_DISPLAY"});
+    harness::child window(
+        with_exe(words("window", in_window, fast)),
+        {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software", "XDG_CONFIG_HOME=" + f},
+        {"DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_EQ(window.finish(), 0);
     EXPECT_TRUE(slurp(in_window) == wanted) << "the window's video differs";
   }

@@ -53,6 +53,7 @@ struct video_file {
   bool held_written = false; // a frame of the video shows the held picture
   long frames = 0;           // the frames given to the encoder
   bool failed = false;
+  int raw = -1;      // the frames are written to this descriptor as they are
   bool made = false; // the file was made by this run
 };
 
@@ -171,6 +172,29 @@ std::uint8_t compose(std::uint8_t now, std::uint8_t since, std::uint8_t base) {
   return static_cast<std::uint8_t>((now & shown_now) | (since & drawn));
 }
 
+// Writes the frame's planes as they are, row by row.
+bool write_raw(video_file& v) {
+  ++v.frames;
+  for (int p = 0; p < 3; ++p) {
+    int rows = p == 0 ? v.frame->height : v.frame->height / 2;
+    int bytes = p == 0 ? v.frame->width : v.frame->width / 2;
+    for (int y = 0; y < rows; ++y) {
+      const std::uint8_t* row =
+          v.frame->data[p] + static_cast<std::ptrdiff_t>(y) * v.frame->linesize[p];
+      for (int done = 0; done < bytes;) {
+        ssize_t put = ::write(v.raw, row + done, static_cast<std::size_t>(bytes - done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+          tell(v, std::strerror(put < 0 ? errno : ENOSPC));
+          return false;
+        }
+        done += static_cast<int>(put);
+      }
+    }
+  }
+  return true;
+}
+
 // Writes frame `frames`: the refresh at its moment.
 bool write_frame(video_file& v) {
   std::uint8_t next[video_size];
@@ -182,6 +206,7 @@ bool write_frame(video_file& v) {
     if (!show(v)) return false;
   }
   v.held_written = true;
+  if (v.raw >= 0) return write_raw(v);
   v.frame->pts = v.frames++ * frame_ticks(v);
   int sent = avcodec_send_frame(v.codec, v.frame);
   if (sent < 0) {
@@ -202,6 +227,8 @@ bool frames_until(video_file& v, std::chrono::nanoseconds moment) {
 bool set_option(void* object, const char* name, const char* value) {
   return av_opt_set(object, name, value, AV_OPT_SEARCH_CHILDREN) >= 0;
 }
+
+bool prepare_frame(video_file& v, int width, int height, std::string& why);
 
 // The encoder of the form, opened.
 bool open_encoder(video_file& v, int width, int height, std::string& why) {
@@ -252,13 +279,22 @@ bool open_encoder(video_file& v, int width, int height, std::string& why) {
   v.stream->time_base = v.codec->time_base;
   v.stream->avg_frame_rate = {rate, 1};
 
-  v.frame = av_frame_alloc();
   v.packet = av_packet_alloc();
-  if (!v.frame || !v.packet) {
+  if (!v.packet) {
     why = "out of memory";
     return false;
   }
-  v.frame->format = v.codec->pix_fmt;
+  return prepare_frame(v, width, height, why);
+}
+
+// The frame that each picture is scaled into, and the scalers.
+bool prepare_frame(video_file& v, int width, int height, std::string& why) {
+  v.frame = av_frame_alloc();
+  if (!v.frame) {
+    why = "out of memory";
+    return false;
+  }
+  v.frame->format = v.form == video_form::gif ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_YUV420P;
   v.frame->width = width;
   v.frame->height = height;
   if (av_frame_get_buffer(v.frame, 0) < 0) {
@@ -376,6 +412,7 @@ bool close_video(video_writer video, std::chrono::nanoseconds end) {
   // The last picture is seen, for a frame at least, even one given at the
   // very end.
   if (ok && !v.held_written) ok = write_frame(v);
+  if (v.raw >= 0) return ok;
   if (ok) {
     int sent = avcodec_send_frame(v.codec, nullptr);
     if (sent < 0) tell(v, av_reason(sent));
@@ -392,6 +429,14 @@ bool close_video(video_writer video, std::chrono::nanoseconds end) {
     if (closed < 0) tell(v, av_reason(closed));
   }
   return !v.failed;
+}
+
+video_writer open_raw_video(int fd, int width, int height, std::string& why) {
+  video_writer v(new video_file);
+  v->name = "the raw frames";
+  v->raw = fd;
+  if (!prepare_frame(*v, width, height, why)) return nullptr;
+  return v;
 }
 
 long video_frames(const video_file& video) {

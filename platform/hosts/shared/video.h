@@ -52,6 +52,11 @@ bool video_picture(video_file& video, const std::uint8_t* picture, std::chrono::
 // False when it could not be written (told on stderr, once).
 bool close_video(video_writer video, std::chrono::nanoseconds end);
 
+// For the bench: a writer that makes the same frames as an .mp4's and
+// writes them to `fd` as they are, raw YUV 4:2:0 (the form that the encoder
+// is given), instead of encoding them.
+video_writer open_raw_video(int fd, int width, int height, std::string& why);
+
 // The frames given to the encoder so far.
 long video_frames(const video_file& video);
 

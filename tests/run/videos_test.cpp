@@ -146,6 +146,32 @@ TEST(Videos, ARunThatFailsOrIsKilledKeepsWhatItWrote) {
   EXPECT_EQ(p.width, 320);
   EXPECT_GT(p.frames, 0);
 
+  // A video that meets the end of its room: one line, status 1, and what was
+  // written plays.
+  std::string short_of_room = harness::temp_file("room.mp4");
+  auto room = gridfall_limited("ulimit -f 200", {"--host", "headless", "--replay", keys, "--video",
+                                                 short_of_room, "--video-size", "640x480"});
+  EXPECT_EQ(room.status, 1);
+  expect_one_plain_line(room.err, "no room");
+  EXPECT_NE(room.err.find("cannot write the video"), std::string::npos) << room.err;
+  EXPECT_GT(videos::probe(short_of_room).frames, 0);
+
+  // Two runs on one video: the second is refused and the first goes on.
+  std::string shared = harness::temp_file("shared.mp4");
+  std::string long_game = script_file("seed 5\nat 0 key space\nat 0 key 2\nend 2000000000\n");
+  harness::child first({GRIDFALL_EXE, "--host", "headless", "--replay", long_game, "--video",
+                        shared, "--video-size", "160x120"});
+  ASSERT_TRUE(harness::eventually([&] {
+    std::error_code error;
+    return std::filesystem::file_size(shared, error) > 1000 || !first.running();
+  }));
+  auto second = gridfall({"--host", "headless", "--replay", keys, "--video", shared});
+  EXPECT_EQ(second.status, 2);
+  EXPECT_NE(second.err.find("another run is writing it"), std::string::npos) << second.err;
+  kill(first.pid, SIGTERM);
+  EXPECT_EQ(first.finish(), 128 + SIGTERM);
+  EXPECT_EQ(videos::probe(shared).width, 160);
+
   // A long run killed in its course: the fragments written play.
   std::string long_keys = script_file("seed 5\nat 0 key space\nat 0 key 2\nat 4 key left\n"
                                       "end 2000000000\n");

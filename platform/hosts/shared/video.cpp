@@ -12,6 +12,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -54,6 +55,7 @@ struct video_file {
   long frames = 0;           // the frames given to the encoder
   bool failed = false;
   int raw = -1;      // the frames are written to this descriptor as they are
+  int lock = -1;     // the file, held locked while the video is written
   bool made = false; // the file was made by this run
 };
 
@@ -342,6 +344,7 @@ void free_video(video_file* v) {
   avcodec_free_context(&v->codec);
   av_frame_free(&v->frame);
   av_packet_free(&v->packet);
+  if (v->lock >= 0) ::close(v->lock);
   delete v;
 }
 
@@ -377,6 +380,15 @@ video_writer open_video(const std::string& file, int width, int height, std::str
   if (!open_encoder(*v, width, height, reason)) return fail(reason);
   struct stat about {};
   v->made = ::stat(file.c_str(), &about) != 0;
+  // The file is locked as the run's other outputs are, so that a second run
+  // does not write over the first one's video.
+  v->lock = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (v->lock < 0) return fail(std::strerror(errno));
+  if (::fstat(v->lock, &about) == 0 && S_ISREG(about.st_mode) &&
+      ::flock(v->lock, LOCK_EX | LOCK_NB) != 0) {
+    v->made = false;
+    return fail(errno == EWOULDBLOCK ? "another run is writing it" : std::strerror(errno));
+  }
   int opened = avio_open(&v->format->pb, file.c_str(), AVIO_FLAG_WRITE);
   if (opened < 0) return fail(av_reason(opened));
   // Every packet goes to the file as it is made.

@@ -163,9 +163,10 @@ TEST(KeyScript, TheDocumentedExampleReadsAndRuns) {
   auto script = parse_script(example, "scripts.md", error);
   ASSERT_TRUE(script) << error << "\n" << example;
   EXPECT_EQ(script->seed, 1234u);
-  ASSERT_EQ(script->keys.size(), 5u);
+  ASSERT_EQ(script->keys.size(), 6u);
   EXPECT_EQ(script->keys[2].frame, 10);
   EXPECT_EQ(script->keys[4].code, 0x4D00);
+  EXPECT_EQ(script->keys[5].frame, 40);
   EXPECT_EQ(script->end, 500);
   auto run = harness::run(example);
   EXPECT_EQ(run.status, 0);

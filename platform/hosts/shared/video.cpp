@@ -149,6 +149,10 @@ bool yuv_colours(video_file& v) {
   SwsContext* convert = sws_getContext(side, side, AV_PIX_FMT_0RGB32, side, side,
                                        AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
   if (!convert) return false;
+  // BT.709's colours in the limited range, as the video says it has them: a
+  // player left to guess takes BT.709 for a picture this size.
+  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+  sws_setColorspaceDetails(convert, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
   for (int c = 0; c < 4; ++c) {
     std::uint32_t rgb[side * side];
     std::fill(std::begin(rgb), std::end(rgb), cga_rgb(c));
@@ -251,6 +255,12 @@ bool open_encoder(video_file& v, int width, int height, std::string& why) {
   v.codec->width = width;
   v.codec->height = height;
   v.codec->sample_aspect_ratio = {1, 1};
+  if (v.form != video_form::gif) {
+    v.codec->colorspace = AVCOL_SPC_BT709;
+    v.codec->color_primaries = AVCOL_PRI_BT709;
+    v.codec->color_trc = AVCOL_TRC_IEC61966_2_1;
+    v.codec->color_range = AVCOL_RANGE_MPEG;
+  }
   int rate = video_rate(v.form);
   v.codec->time_base = {1, v.form == video_form::gif ? 100 : rate};
   v.codec->framerate = {rate, 1};

@@ -1,7 +1,8 @@
-// --video in the hosts that show the game: a replay filmed in a terminal
-// (paced, and as fast as it goes) and in a window (SDL's offscreen driver)
-// makes the very video that the same replay makes headless, since the video
-// keeps the emulated PC's time whatever the host.
+// --video and links in the hosts that show the game: a replay filmed in a
+// terminal (paced, and as fast as it goes) and in a window (SDL's offscreen
+// driver) makes the very video that the same replay makes headless, since the
+// video keeps the emulated PC's time whatever the host; and the replay of the
+// game's link there is the replay of its file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,8 +29,16 @@ TEST(FilmedHosts, EachHostFilmsAReplayAsTheHeadlessOneDoes) {
   std::ofstream(keys) << "seed 9\nat 0 key space\nat 0 key 2\nat 5 key left\nat 9 key up\n"
                          "at 20 key f1\nat 20 key x\nend 60\n";
   // The emulated PC ten times as fast, so that the paced runs are short.
+  std::string out = f + "/link.txt";
+  harness::child linked({GRIDFALL_EXE, "--no-config", "--link", keys}, {}, {}, out);
+  ASSERT_EQ(linked.finish(), 0);
+  std::string link = slurp(out);
+  ASSERT_FALSE(link.empty());
+  link.pop_back();
   auto words = [&](const std::string& host, const std::string& video, bool fast) {
-    std::vector<std::string> w = {"--host", host,      "--replay", keys,           "--cpu",
+    // Headless from the file, the others from its link.
+    std::string replay = host == "headless" ? keys : link;
+    std::vector<std::string> w = {"--host", host,      "--replay", replay,         "--cpu",
                                   "10",     "--video", video,      "--video-size", "160x120"};
     if (fast) w.push_back("--fast");
     return w;

@@ -19,6 +19,10 @@ filmed_host::filmed_host(std::unique_ptr<host> shown, video_writer video, double
     : shown_(std::move(shown)), video_(std::move(video)), clock_(cpu > 0 ? cpu : 1.0, true),
       replay_(replay) {}
 
+filmed_host::~filmed_host() {
+  if (video_ && !filmed_) drop_video(std::move(video_));
+}
+
 std::chrono::nanoseconds filmed_host::moment() {
   clock_.work();
   return clock_.moment() + waited_;
@@ -26,6 +30,7 @@ std::chrono::nanoseconds filmed_host::moment() {
 
 void filmed_host::film() {
   if (!video_) return;
+  filmed_ = true;
   if (!video_picture(*video_, video_memory, moment())) stop_run(1);
 }
 

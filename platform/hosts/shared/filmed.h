@@ -34,6 +34,11 @@ public:
   // `cpu`: the emulated PC's speed factor (0, no emulation, is filmed at the
   // default machine's speed); `replay`: the keys come from a key script.
   filmed_host(std::unique_ptr<host> shown, video_writer video, double cpu, bool replay);
+  // A host let go of without finished() and before anything was filmed was
+  // for a run that never began (its outputs could not be started): its video
+  // goes with it. One that filmed (a game that ended the program itself)
+  // leaves the video as far as it was written.
+  ~filmed_host() override;
 
   void sync() override { shown_->sync(); }
   void wait_begins() override;
@@ -59,6 +64,7 @@ private:
   video_writer video_;
   pace clock_;
   bool replay_;
+  bool filmed_ = false; // a picture has been given to the video
   // The key waits' time, which the pace does not keep on the virtual clock.
   std::chrono::nanoseconds waited_{0};
 };

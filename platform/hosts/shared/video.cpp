@@ -453,6 +453,13 @@ bool close_video(video_writer video, std::chrono::nanoseconds end) {
   return !v.failed;
 }
 
+void drop_video(video_writer video) {
+  std::string name = video->name;
+  bool made = video->made;
+  video.reset();
+  if (made) ::unlink(name.c_str());
+}
+
 video_writer open_raw_video(int fd, int width, int height, std::string& why) {
   video_writer v(new video_file);
   v->name = "the raw frames";

@@ -57,6 +57,10 @@ bool close_video(video_writer video, std::chrono::nanoseconds end);
 // is given), instead of encoding them.
 video_writer open_raw_video(int fd, int width, int height, std::string& why);
 
+// Drops a video that a run that did not begin had opened: its file is
+// removed when the run made it.
+void drop_video(video_writer video);
+
 // The frames given to the encoder so far.
 long video_frames(const video_file& video);
 

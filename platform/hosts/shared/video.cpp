@@ -14,13 +14,11 @@ extern "C" {
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/hosts/shared/scale.h"
 #include "platform/pc/palette.h"
 #include "platform/pc/video.h"
-#include "platform/run/quote.h"
 
 namespace platform {
 
@@ -38,7 +36,6 @@ struct video_file {
   // into the frame's planes where they changed.
   scaled_picture luma, chroma;
   std::vector<std::uint32_t> luma_pixels, chroma_pixels;
-  // The picture that stands now, and the moment from which it stands.
   // The frames are what a display that refreshes at their moments shows
   // (platform/hosts/shared/refresh.h): the picture that stands then, and
   // every pixel lit since the frame before, so that a beam drawn and erased

@@ -2,11 +2,11 @@
 // fixed number of frames, and the plotter on its own.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/own.h"
 #include "draw/plotter.h"
 #include "game/loop.h"
 #include "platform/hosts/hosts.h"
@@ -18,16 +18,16 @@
 namespace {
 
 void run_frames(benchmark::State& state, const char* speed) {
-  std::string script = "/tmp/gridfall-bench-" + std::string(speed) + ".txt";
+  std::string script = bench::own_file("speed-" + std::string(speed) + ".keys");
   std::ofstream(script) << "at 0 key space\nat 0 key " << speed << "\nat 50 key k\nat 60 key i\n"
                         << "at 70 key space\nat 80 key up\nend " << state.range(0) + 1 << "\n";
-  std::vector<std::string> words = {"gridfall", "--host", "headless", "--replay", script};
+  std::vector<std::string> words = {"gridfall", "--no-config", "--host",
+                                    "headless", "--replay",    script};
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   for (auto _ : state)
     platform::run(static_cast<int>(argv.size()), argv.data(), gridfall, platform::host_kinds());
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  std::remove(script.c_str());
 }
 
 void speed_0(benchmark::State& state) {

@@ -88,7 +88,7 @@ void latency(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_RENDER_DRIVER", "software", 1);
   wanted = static_cast<int>(state.range(0));
-  std::vector<std::string> words = {"gridfall", "--host", "window"};
+  std::vector<std::string> words = {"gridfall", "--no-config", "--host", "window"};
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   for (auto _ : state) {

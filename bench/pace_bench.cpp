@@ -4,12 +4,11 @@
 // the pace makes of them. The calibration in platform/pace.h comes from here.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/own.h"
 #include "game/loop.h"
 #include "platform/hosts/hosts.h"
 #include "platform/pc/hooks.h"
@@ -28,9 +27,10 @@ struct work {
 // Runs the game from the title screen to the start of frame `end` at speed
 // `digit`, with no key during play, and gives the video accesses made.
 work run_to(char digit, long end) {
-  auto script = std::filesystem::temp_directory_path() / "gridfall-pace-bench.txt";
+  auto script = bench::own_file("pace.keys");
   std::ofstream(script) << "at 0 key space\nat 0 key " << digit << "\nend " << end << "\n";
-  std::vector<std::string> words = {"gridfall", "--host", "headless", "--replay", script.string()};
+  std::vector<std::string> words = {"gridfall", "--no-config", "--host",
+                                    "headless", "--replay",    script};
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   std::uint64_t far = platform::video_far_accesses, all = platform::video_accesses;

@@ -9,11 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/own.h"
 #include "game/loop.h"
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/window/window.h"
@@ -32,9 +32,10 @@ const char* in_play = "at 0 key space\nat 0 key 2\n"
 void refreshes(benchmark::State& state, const char* script, std::vector<std::string> mode) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_RENDER_DRIVER", "software", 1);
-  auto keys = std::filesystem::temp_directory_path() / "gridfall-refresh-bench.keys";
+  auto keys = bench::own_file("refresh.keys");
   std::ofstream(keys) << script;
-  std::vector<std::string> words = {"gridfall", "--host", "window", "--replay", keys.string()};
+  std::vector<std::string> words = {"gridfall", "--no-config", "--host",
+                                    "window",   "--replay",    keys};
   words.insert(words.end(), mode.begin(), mode.end());
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
@@ -49,7 +50,6 @@ void refreshes(benchmark::State& state, const char* script, std::vector<std::str
   state.counters["refreshes idle"] = static_cast<double>(c.idle);
   state.counters["pixels scaled/refresh"] = sent > 0 ? c.pixels_scaled / sent : 0;
   state.counters["bytes sent/refresh"] = sent > 0 ? c.bytes_sent / sent : 0;
-  std::filesystem::remove(keys);
 }
 
 } // namespace

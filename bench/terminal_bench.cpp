@@ -5,6 +5,9 @@
 // picture and a second; and, as the baseline, the whole picture drawn anew,
 // the least that a terminal without any memory of the last picture costs.
 //
+// What the terminal sends in bulk costs the reader: 80 KB of an escape
+// sequence that never ends, beside 80 KB of letters as the baseline.
+//
 // And the game behind a slow link: the game on a pseudo-terminal whose far
 // end reads at 20 KB a second, as a terminal over a slow SSH connection
 // does, and answers the status requests once it has read them. In play, what
@@ -30,9 +33,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/own.h"
 #include "game/loop.h"
 #include "platform/hosts/hosts.h"
 #include "platform/hosts/shared/refresh.h"
+#include "platform/hosts/terminal/keys.h"
 #include "platform/hosts/terminal/layout.h"
 #include "platform/hosts/terminal/painter.h"
 #include "platform/pc/video.h"
@@ -48,17 +53,17 @@ constexpr int first_frame = 420, frames = 40; // the cube comes at frame 400
 // The picture at the end of each of the frames, from headless runs.
 std::vector<picture> pictures(const std::string& keys) {
   std::vector<picture> all;
-  std::string script = "/tmp/gridfall-terminal-bench.txt";
+  std::string script = bench::own_file("terminal.keys");
   for (int f = first_frame; f < first_frame + frames; ++f) {
     std::ofstream(script) << "seed 5\nat 0 key space\nat 0 key 2\n"
                           << keys << "end " << f + 1 << "\n";
-    std::vector<std::string> words = {"gridfall", "--host", "headless", "--replay", script};
+    std::vector<std::string> words = {"gridfall", "--no-config", "--host",
+                                      "headless", "--replay",    script};
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     platform::run(static_cast<int>(argv.size()), argv.data(), gridfall, platform::host_kinds());
     all.emplace_back(platform::video_memory, platform::video_memory + platform::video_size);
   }
-  std::remove(script.c_str());
   return all;
 }
 
@@ -176,6 +181,22 @@ void play_whole(benchmark::State& state) {
   whole_picture(state, in_play());
 }
 
+// 80 KB read a byte at a time, as the host reads them: letters (0), or an
+// escape sequence's parameters with no end (1).
+void input_in_bulk(benchmark::State& state) {
+  std::string bytes =
+      state.range(0) == 0 ? std::string(80'000, 'j') : "\033[" + std::string(80'000, '1');
+  std::vector<input> keys;
+  for (auto _ : state) {
+    input_reader reader;
+    for (char c : bytes) {
+      read_byte(reader, c, keys);
+      keys.clear();
+    }
+    benchmark::DoNotOptimize(reader.pending.data());
+  }
+}
+
 using steady = std::chrono::steady_clock;
 
 // The game of this program (or GRIDFALL_RELAY_EXE) on a new pseudo-terminal
@@ -192,7 +213,7 @@ pid_t start_game(int& master, int mode) {
   setenv("TERM", mode == 1 ? "xterm-kitty" : mode == 2 ? "foot" : "xterm-256color", 1);
   setenv("COLORTERM", "truecolor", 1);
   unsetenv("TMUX");
-  std::vector<std::string> words = {"gridfall", "--host", "terminal"};
+  std::vector<std::string> words = {"gridfall", "--no-config", "--host", "terminal"};
   // Another build, as it is (whose xterm gets sextants as this one's does not).
   if (const char* other = std::getenv("GRIDFALL_RELAY_EXE")) {
     std::vector<char*> argv;
@@ -350,6 +371,7 @@ BENCHMARK(slow_link)
     ->Args({0, 2})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(input_in_bulk)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(standing_changed)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 BENCHMARK(play_changed)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 BENCHMARK(standing_whole)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);

@@ -273,7 +273,7 @@ await page.goto(`${base}/still.html`);
 await page.addScriptTag({ url: `${base}/gridfall.js` });
 for (let i = 0; i < 5; ++i) {
   const start = performance.now();
-  const run = spawnSync(exe, ["--host", "headless", "--replay", scriptFile]);
+  const run = spawnSync(exe, ["--no-config", "--host", "headless", "--replay", scriptFile]);
   nativeMs.push(performance.now() - start);
   if (run.status !== 0) throw new Error(`the native run failed: ${run.stderr}`);
   // From the start of the program to its end, its loading left out.

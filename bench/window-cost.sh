@@ -21,7 +21,9 @@
 # usage: bench/window-cost.sh [PROGRAM [BASELINE_PROGRAM]]
 #   PROGRAM defaults to build/play/gridfall (or build/release/gridfall); a
 #   BASELINE_PROGRAM (an older build, say) is measured the same way, beside
-#   it. SECONDS_EACH=10 by default.
+#   it. SECONDS_EACH=10 by default. The X server is on GRIDFALL_BENCH_DISPLAY
+#   (":N") when it is set, else on a display it finds free. The game runs
+#   with --no-config: the player's settings are neither read nor changed.
 # Needs Xvfb, xdotool and python3.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,13 +32,20 @@ default_program=$here/build/play/gridfall
 program=${1:-$default_program}
 baseline=${2:-}
 seconds=${SECONDS_EACH:-10}
-work=$(mktemp -d)
+work=$(mktemp -d -t gridfall-window-cost.XXXXXX)
 trap 'kill "$xpid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-Xvfb -displayfd 4 -nolisten tcp -noreset -screen 0 1280x1024x24 -fbdir "$work" \
-  4>"$work/display" >/dev/null 2>&1 &
+Xvfb ${GRIDFALL_BENCH_DISPLAY:+"$GRIDFALL_BENCH_DISPLAY"} -displayfd 4 -nolisten tcp -noreset \
+  -screen 0 1280x1024x24 -fbdir "$work" 4>"$work/display" >/dev/null 2>&1 &
 xpid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.02; done
+for _ in $(seq 1000); do
+  { [ -s "$work/display" ] || ! kill -0 "$xpid" 2>/dev/null; } && break
+  sleep 0.02
+done
+if ! [ -s "$work/display" ]; then
+  echo "window-cost: Xvfb did not start${GRIDFALL_BENCH_DISPLAY:+ on $GRIDFALL_BENCH_DISPLAY}" >&2
+  exit 1
+fi
 export DISPLAY=":$(head -1 "$work/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_RENDER_DRIVER
 
@@ -96,9 +105,9 @@ playing="$work/playing.keys"
 measure() { # name program
   local name=$1 exe=$2 times=() pid
   echo "== $name ($exe)"
-  for _ in 1 2 3 4 5 6 7; do times+=("$(first_picture "$exe" --host window)"); done
+  for _ in 1 2 3 4 5 6 7; do times+=("$(first_picture "$exe" --no-config --host window)"); done
   echo "first picture: median $(printf '%s\n' "${times[@]}" | median) ms of ${times[*]}"
-  "$exe" --host window >/dev/null 2>&1 &
+  "$exe" --no-config --host window >/dev/null 2>&1 &
   pid=$!
   sleep 2
   echo "title screen: $(cost $pid "$seconds")"
@@ -107,7 +116,7 @@ measure() { # name program
   for phase in standing playing; do
     local keys=$standing
     [ $phase = playing ] && keys=$playing
-    "$exe" --host window --replay "$keys" >/dev/null 2>&1 &
+    "$exe" --no-config --host window --replay "$keys" >/dev/null 2>&1 &
     pid=$!
     sleep 3
     local said
@@ -144,13 +153,13 @@ fi
 # the title screen asks for a key (an empty key script).
 if [ -x "$here/play" ] && [ "$program" = "$here/build/play/gridfall" ]; then
   : >"$work/empty.keys"
-  "$here/play" --host headless --replay "$work/empty.keys" >/dev/null 2>&1 || true
+  "$here/play" --no-config --host headless --replay "$work/empty.keys" >/dev/null 2>&1 || true
   t_play=() t_exe=()
   for _ in 1 2 3 4 5 6 7; do
     s=$(date +%s%N)
-    "$here/play" --host window --replay "$work/empty.keys" >/dev/null 2>&1 || true
+    "$here/play" --no-config --host window --replay "$work/empty.keys" >/dev/null 2>&1 || true
     m=$(date +%s%N)
-    "$program" --host window --replay "$work/empty.keys" >/dev/null 2>&1 || true
+    "$program" --no-config --host window --replay "$work/empty.keys" >/dev/null 2>&1 || true
     e=$(date +%s%N)
     t_play+=($(((m - s) / 1000000)))
     t_exe+=($(((e - m) / 1000000)))

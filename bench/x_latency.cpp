@@ -12,14 +12,14 @@
 //
 // usage: gridfall_x_latency [PROGRAM [BASELINE_PROGRAM]] [--rounds N]
 //   PROGRAM defaults to the build's gridfall; a BASELINE_PROGRAM (an older
-//   build, say) is measured the same way, round for round beside it.
+//   build, say) is measured the same way, round for round beside it. The X
+//   server is on GRIDFALL_BENCH_DISPLAY (":N") when it is set.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,13 +31,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/own.h"
+#include "tests/hosts/window/x_server.h"
 #include "tests/support/child.h"
 
 namespace {
@@ -49,39 +50,6 @@ using harness::eventually;
 double ms(clock_type::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
-
-// An X server on a display number that it finds free itself, its screen kept
-// in `folder`.
-struct x_server {
-  std::string display;
-  std::unique_ptr<child> server;
-
-  explicit x_server(const std::string& folder) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    server = std::make_unique<child>(std::vector<std::string>{
-        "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen",
-        "0", "1280x1024x24", "-fbdir", folder});
-    close(fds[1]);
-    std::string number;
-    auto end = clock_type::now() + std::chrono::seconds(10);
-    while (clock_type::now() < end && number.find('\n') == std::string::npos) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char c;
-      if (read(fds[0], &c, 1) != 1) break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.find('\n') != std::string::npos) display = ":" + number.substr(0, number.find('\n'));
-  }
-  ~x_server() {
-    if (server && server->running()) {
-      kill(server->pid, SIGTERM);
-      server->finish();
-    }
-  }
-};
 
 // The screen as Xvfb keeps it, mapped: an XWD file of 32-bit pixels.
 struct screen_file {
@@ -206,18 +174,13 @@ void tap(Display* display, KeySym sym) {
 // One round: the program started on a fresh X server, the title and speed 2
 // keyed in, then `presses` presses of s.
 bool round_of(const std::string& program, int presses, std::mt19937& chance, figures& out) {
-  std::string folder =
-      (std::filesystem::temp_directory_path() / ("gridfall-x-latency-" + std::to_string(getpid())))
-          .string();
+  const std::string folder = bench::own_file("round");
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
-  struct cleanup {
-    std::string folder;
-    ~cleanup() { std::filesystem::remove_all(folder); }
-  } gone{folder};
-  x_server x(folder);
+  window_test::x_server x(folder, "1280x1024", bench::named_display());
   if (x.display.empty()) {
-    std::fprintf(stderr, "x_latency: Xvfb did not start\n");
+    std::fprintf(stderr, "x_latency: Xvfb did not start%s%s\n",
+                 bench::named_display().empty() ? "" : " on ", bench::named_display().c_str());
     return false;
   }
   Display* display = XOpenDisplay(x.display.c_str());
@@ -241,7 +204,7 @@ bool round_of(const std::string& program, int presses, std::mt19937& chance, fig
     std::fprintf(stderr, "x_latency: no window from %s\n", program.c_str());
     return false;
   }
-  screen_file screen(folder + "/Xvfb_screen0");
+  screen_file screen(x.screen_file);
   if (!screen.bytes) return false;
   // The keys go to the window: the pointer over it, the focus on it.
   XTestFakeMotionEvent(display, -1, window->x + window->width / 2, window->y + window->height / 2,

@@ -94,6 +94,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL draws the window's title bar under Wayland through libdecor, whose plugin
+# libdecor itself only recommends.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -106,12 +109,10 @@ if(GRIDFALL_TESTS)
   add_test(NAME Install.TheTreeHasEveryFileInItsPlaceAndTheToolsAcceptThem
     COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
   if(NOT GRIDFALL_SANITIZE)
+    # The package built as ./play --deb builds it, in a folder of the test's own.
     add_test(NAME Install.TheDebianPackageIsCleanAndRunsFromAnotherRoot
-      COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
-    # cpack builds in the build tree (its preinstall target), as the seam's
-    # cases do (tests/build/): one at a time.
-    set_tests_properties(Install.TheDebianPackageIsCleanAndRunsFromAnotherRoot
-      PROPERTIES TIMEOUT 600 RESOURCE_LOCK gridfall_build_tree)
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_SOURCE_DIR} ${PROJECT_VERSION})
+    set_tests_properties(Install.TheDebianPackageIsCleanAndRunsFromAnotherRoot PROPERTIES TIMEOUT 600)
   endif()
 endif()
 

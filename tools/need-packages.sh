@@ -79,6 +79,9 @@ read -ra host_test_packages <<<"$(host_packages TEST_DEBIAN native | tr '\n' ' '
 # videos back with.
 build_packages+=(libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
 host_test_packages+=(ffmpeg)
+# What ./play takes besides, to show its window: libdecor's plugin, which
+# draws the window's title bar under Wayland (libdecor only recommends it).
+play_packages=(libdecor-0-plugin-1-cairo)
 # What making the Debian package takes (./play --deb: cpack finds the package's
 # dependencies with dpkg-shlibdeps, on the files that `file` says are
 # programs), and what checking the install tree and the package takes (./test).

@@ -23,10 +23,13 @@ build_web() { # the repository's folder
 
 # The browser tests' packages from npm (puppeteer-core, pngjs), installed in
 # tests/web/node_modules as package-lock.json says, once for each change of it.
+# A registry that cannot be reached is told in seconds: one retry, soon (npm
+# waits over a minute by default).
 web_node_modules() { # the repository's folder
   local tests="$1/tests/web"
   cmp -s "$tests/package-lock.json" "$tests/node_modules/.gridfall-lock" && return 0
-  if ! (cd "$tests" && npm ci --no-audit --no-fund >&2); then
+  if ! (cd "$tests" && npm ci --no-audit --no-fund --fetch-retries=1 --fetch-retry-mintimeout=2000 \
+          --fetch-retry-maxtimeout=10000 --fetch-timeout=60000 >&2); then
     echo "npm could not install the browser tests' packages" >&2
     return 1
   fi

@@ -12,6 +12,7 @@
 
 #include "platform/run/quote.h"
 #include "platform/run/script.h"
+#include "platform/run/whole_file.h"
 
 namespace platform {
 
@@ -70,7 +71,13 @@ bool open_one(output& out, const std::string& name, std::string& why) {
   out.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   out.made = out.fd >= 0;
   if (out.fd < 0 && errno == EEXIST) {
-    out.fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    // Not blocking: a named pipe that nobody reads is refused at once
+    // instead of waiting for a reader that may never come.
+    out.fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (out.fd < 0 && errno == ENXIO) {
+      why = cannot_write(name, "nobody reads the pipe");
+      return false;
+    }
     struct stat link {};
     if (out.fd < 0 && errno == ENOENT && ::lstat(name.c_str(), &link) == 0 &&
         S_ISLNK(link.st_mode)) {
@@ -88,6 +95,10 @@ bool open_one(output& out, const std::string& name, std::string& why) {
     why = cannot_write(name, std::strerror(errno));
     return false;
   }
+  // The lines are written as a shell's redirection writes them, waiting for
+  // a reader that is there.
+  int flags = ::fcntl(out.fd, F_GETFL);
+  if (flags >= 0) ::fcntl(out.fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat about {};
   if (::fstat(out.fd, &about) == 0 && S_ISREG(about.st_mode) &&
       ::flock(out.fd, LOCK_EX | LOCK_NB) != 0) {
@@ -121,46 +132,14 @@ bool empty_one(output& out, std::string& why) {
   return false;
 }
 
-// The folder of a path.
-std::string folder_of(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Where a name leads through its links, whether a file is at the end or not.
-std::string led_to(std::string name) {
-  for (int links = 0; links < 40; ++links) {
-    char target[4096];
-    ssize_t size = ::readlink(name.c_str(), target, sizeof target);
-    if (size <= 0 || static_cast<std::size_t>(size) == sizeof target) break;
-    std::string next(target, static_cast<std::size_t>(size));
-    name = next.front() == '/' ? next : folder_of(name) + "/" + next;
-  }
-  return name;
-}
-
 } // namespace
 
 bool shot_can_be_written(const std::string& file, std::string& why) {
-  auto refuse = [&](int error) {
-    why = "cannot write the shot " + quoted_file(file) + ": " + std::strerror(error);
-    return false;
-  };
-  struct stat about {};
-  if (::stat(file.c_str(), &about) == 0) {
-    if (S_ISDIR(about.st_mode)) return refuse(EISDIR);
-    // A device or a pipe is written into as it is.
-    if (!S_ISREG(about.st_mode))
-      return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 || refuse(errno);
-  } else if (errno != ENOENT) {
-    return refuse(errno);
-  }
-  // A picture is written whole beside the file, then put in its place.
-  std::string folder = folder_of(led_to(file));
-  if (::stat(folder.c_str(), &about) != 0) return refuse(errno);
-  if (!S_ISDIR(about.st_mode)) return refuse(ENOTDIR);
-  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 || refuse(errno);
+  // The same questions that the shot's writer asks when its moment comes.
+  std::string reason;
+  if (can_replace_file(file, reason)) return true;
+  why = "cannot write the shot " + quoted_file(file) + ": " + reason;
+  return false;
 }
 
 bool open_outputs(const std::optional<std::string>& trace, const std::optional<std::string>& record,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,6 +45,8 @@ std::optional<key_script> parse_script(std::string_view text, const std::string&
   key_script script;
   bool seeded = false;
   int line_number = 0;
+  // The byte-order mark that some editors put at the start of UTF-8 text.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   auto fail = [&](const std::string& what) {
     error = shown_file(name) + ":" + std::to_string(line_number) + ": " + what;
     return std::nullopt;
@@ -148,6 +151,16 @@ std::optional<key_script> load_script(const std::string& file, std::string& erro
     }
   }
   ::close(fd);
+  // A line is whole with its end: what follows the last one is what a run
+  // killed while it wrote a line leaves of it (a recording cut short), which
+  // could read as a line of another frame or key.
+  if (!text.empty() && text.back() != '\n') {
+    std::fprintf(stderr,
+                 "gridfall: %s:%zu: the last line has no line end, as a run killed while "
+                 "writing it leaves: passed over\n",
+                 shown_file(file).c_str(), lines);
+    text.resize(line_start);
+  }
   return parse_script(text, file, error);
 }
 std::optional<std::uint16_t> key_code(std::string_view name) {

@@ -30,10 +30,13 @@ inline constexpr std::size_t script_size_limit = 16 << 20;
 inline constexpr long frame_limit = 2'000'000'000;
 
 // Reads a script; on an error, `error` names the file, the line and the fault.
+// A UTF-8 byte-order mark at its start is passed over.
 std::optional<key_script> parse_script(std::string_view text, const std::string& name,
                                        std::string& error);
 // Reads a script file: a file that can be read to its end (a pipe will do,
-// a folder will not) within the limits above.
+// a folder will not) within the limits above. A last line without its line
+// end, which is what a run killed as it wrote the line leaves, is passed
+// over with a line on stderr.
 std::optional<key_script> load_script(const std::string& file, std::string& error);
 
 // The code of a key by its name in a script: esc, enter, space, tab,

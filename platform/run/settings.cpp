@@ -168,8 +168,13 @@ bool write_settings(const std::filesystem::path& file, std::span<const option_ro
           error.message();
     return false;
   }
-  if (replace_file(file.string(), settings_text(table), why)) return true;
-  why = "cannot write " + quoted_file(file.string()) + ": " + why;
+  std::string folder;
+  if (replace_file(file.string(), settings_text(table), why, &folder)) return true;
+  // A folder that takes no new file is named, not the file, which may well
+  // be one that the user may write.
+  why = (folder.empty() ? "cannot write " + quoted_file(file.string())
+                        : "cannot write in the folder " + quoted_file(folder)) +
+        ": " + why;
   return false;
 }
 

@@ -64,8 +64,10 @@ std::string settings_text(std::span<const option_row> table);
 
 // Writes the settings of `table` to `file` as a whole (platform/run/
 // whole_file.h: the old file or the new one, never a part, through a link to
-// its target), making the folder when it is missing. False, with `why`, when
-// it cannot be written; the old file then stays.
+// its target; every name of a hard-linked file shows the new text), making
+// the folder when it is missing. False, with `why`, when it cannot be
+// written (a named pipe is not written, nor waited on; a folder that takes
+// no new file is named as the fault); the old file then stays.
 bool write_settings(const std::filesystem::path& file, std::span<const option_row> table,
                     std::string& why);
 

@@ -70,15 +70,65 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// Writes into a device or a pipe as it is.
+// Writes into a device as it is. It is opened and written without waiting,
+// so that one that takes nothing now (a terminal held by flow control, a
+// line with no carrier) fails at once instead of holding the run.
 bool write_into(const std::string& path, std::string_view bytes, std::string& why) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     why = error_text(errno);
     return false;
   }
   bool ok = write_all(fd, bytes);
   int error = errno;
+  if (::close(fd) != 0 && ok && errno != EINTR) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) why = error_text(error);
+  return ok;
+}
+
+// Takes the room for the first `size` bytes of a file; 0, or the error.
+int take_room(int fd, off_t size) {
+#ifdef __linux__
+  // The system's own call only: the C library's stand-in for a file system
+  // without it would read the file, which is open for writing alone.
+  // The file grows to the size at once, so that the largest file allowed
+  // is asked about too.
+  return ::fallocate(fd, 0, 0, size) == 0 ? 0 : errno;
+#else
+  return ::posix_fallocate(fd, 0, size);
+#endif
+}
+
+// Writes over a file of more than one name where it is, so that every name
+// keeps showing it. The room is taken first, so that a full disk or the
+// largest file allowed fails before a byte of the old text changes.
+bool write_in_place(const std::string& path, std::string_view bytes, std::string& why) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    why = error_text(errno);
+    return false;
+  }
+  auto size = static_cast<off_t>(bytes.size());
+  int error = size > 0 ? take_room(fd, size) : 0;
+  // A file system that cannot say beforehand is written all the same.
+  bool ok = error == 0 || error == EOPNOTSUPP || error == ENOSYS;
+  for (off_t at = 0; ok && at < size;) {
+    auto n = ::pwrite(fd, bytes.data() + at, bytes.size() - static_cast<std::size_t>(at), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      error = n < 0 ? errno : ENOSPC;
+    } else {
+      at += n;
+    }
+  }
+  if (ok && (::ftruncate(fd, size) != 0 || ::fsync(fd) != 0)) {
+    ok = false;
+    error = errno;
+  }
   if (::close(fd) != 0 && ok && errno != EINTR) {
     ok = false;
     error = errno;
@@ -251,34 +301,72 @@ new_file write_whole(const std::string& path, const struct stat* old, std::strin
   return new_file::written;
 }
 
+// Where a write of a file goes, and what is there now.
+struct target {
+  std::string path; // the file's name with the links at its end followed
+  bool there = false;
+  struct stat about {};
+};
+
+// The questions asked before a file is replaced: false with the reason in
+// `why`, and in `folder` the folder's name when the fault is the folder's.
+bool look_at(const std::string& file, target& t, std::string& why, std::string* folder) {
+  if (folder) folder->clear();
+  auto fail = [&](int error) {
+    why = error_text(error);
+    return false;
+  };
+  t.path = file;
+  if (!follow_links(t.path)) return fail(errno);
+  t.there = ::stat(t.path.c_str(), &t.about) == 0;
+  if (!t.there && errno != ENOENT) return fail(errno);
+  if (t.there) {
+    if (S_ISDIR(t.about.st_mode)) return fail(EISDIR);
+    // Opening a pipe that nobody reads waits for a reader, maybe for ever.
+    if (S_ISFIFO(t.about.st_mode) || S_ISSOCK(t.about.st_mode)) {
+      why = S_ISFIFO(t.about.st_mode) ? "it is a named pipe, not a file"
+                                      : "it is a socket, not a file";
+      return false;
+    }
+    bool device = !S_ISREG(t.about.st_mode);
+    if (!device && (t.about.st_mode & 0222) == 0) {
+      why = "the file is read-only";
+      return false;
+    }
+    if (::faccessat(AT_FDCWD, t.path.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
+    // A device is written into, and a file of more than one name where it
+    // is: nothing new is made in their folder.
+    if (device || t.about.st_nlink > 1) return true;
+  }
+  // The new file is made beside the old one, in its folder.
+  place at = split(t.path);
+  if (at.name.empty()) return fail(t.path.empty() ? ENOENT : EISDIR);
+  auto folder_fault = [&](int error) {
+    if (folder) *folder = at.folder;
+    return fail(error);
+  };
+  struct stat about {};
+  if (::stat(at.folder.c_str(), &about) != 0) return folder_fault(errno);
+  if (!S_ISDIR(about.st_mode)) return folder_fault(ENOTDIR);
+  if (::faccessat(AT_FDCWD, at.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return folder_fault(errno);
+  return true;
+}
+
 } // namespace
 
-bool replace_file(const std::string& file, std::string_view bytes, std::string& why) {
-  std::string path = file;
-  if (!follow_links(path)) {
-    why = error_text(errno);
-    return false;
-  }
-  struct stat about {};
-  bool there = ::stat(path.c_str(), &about) == 0;
-  if (!there && errno != ENOENT) {
-    why = error_text(errno);
-    return false;
-  }
-  if (there && S_ISDIR(about.st_mode)) {
-    why = error_text(EISDIR);
-    return false;
-  }
-  if (there && !S_ISREG(about.st_mode)) return write_into(path, bytes, why);
-  if (there && (about.st_mode & 0222) == 0) {
-    why = "the file is read-only";
-    return false;
-  }
-  if (there && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-    why = error_text(errno);
-    return false;
-  }
-  return write_whole(path, there ? &about : nullptr, bytes, false, why) == new_file::written;
+bool can_replace_file(const std::string& file, std::string& why, std::string* folder) {
+  target t;
+  return look_at(file, t, why, folder);
+}
+
+bool replace_file(const std::string& file, std::string_view bytes, std::string& why,
+                  std::string* folder) {
+  target t;
+  if (!look_at(file, t, why, folder)) return false;
+  if (t.there && !S_ISREG(t.about.st_mode)) return write_into(t.path, bytes, why);
+  if (t.there && t.about.st_nlink > 1) return write_in_place(t.path, bytes, why);
+  return write_whole(t.path, t.there ? &t.about : nullptr, bytes, false, why) == new_file::written;
 }
 
 new_file write_new_file(const std::string& file, std::string_view bytes, std::string& why) {

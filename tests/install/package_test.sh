@@ -1,22 +1,21 @@
 #!/usr/bin/env bash
-# The Debian package that cpack makes of a build: its name, its dependencies
-# as dpkg-shlibdeps found them, no error from lintian, and the program run from
-# the package's files unpacked into a root of their own.
-#   package_test.sh BUILD-FOLDER VERSION
+# The Debian package as ./play --deb makes it (tools/deb.sh), built in a folder
+# of the test's own: its name, its dependencies as dpkg-shlibdeps found them
+# and what it recommends, no error from lintian and none of its hardening tags
+# (the program built with dpkg-buildflags' flags), and the program run from the
+# package's files unpacked into a root of their own.
+#   package_test.sh SOURCE-FOLDER VERSION
 set -euo pipefail
-build=$1 version=$2
-work=$(mktemp -d)
+source=$1 version=$2
+work=$(mktemp -d -t gridfall-package-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
 arch=$(dpkg --print-architecture)
-if ! cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log" >&2
-  echo "FAIL: cpack" >&2
-  exit 1
-fi
-deb="$work/gridfall_${version}_${arch}.deb"
+. "$source/tools/deb.sh"
+GRIDFALL_JOBS=${GRIDFALL_JOBS:-4} build_deb "$source" "$work/build" || { echo "FAIL: the package" >&2; exit 1; }
+deb="$work/build/gridfall_${version}_${arch}.deb"
 [ -f "$deb" ] || { ls "$work" >&2; echo "FAIL: no $(basename "$deb")" >&2; exit 1; }
 
 dpkg-deb -I "$deb"
@@ -26,9 +25,16 @@ for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16; do
     fail "Depends lacks $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the section is not games"
+dpkg-deb -f "$deb" Recommends | grep -q 'libdecor-0-plugin-1-cairo' ||
+  fail "Recommends lacks libdecor-0-plugin-1-cairo"
 
-# Errors fail; warnings and notes are shown.
-lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian finds errors"
+# Errors fail, and so does a hardening tag of any level; the rest is shown.
+# Its temporary files go in the test's folder, which goes: lintian leaves
+# some behind.
+TMPDIR="$work" lintian --pedantic -I --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 ||
+  fail "lintian finds errors"
+cat "$work/lintian"
+! grep -E ' hardening-' "$work/lintian" || fail "lintian finds the program not hardened"
 
 root="$work/root"
 dpkg -x "$deb" "$root"

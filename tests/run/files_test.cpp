@@ -3,6 +3,7 @@
 // that never come, scripts without an end, and runs stopped by a signal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,9 @@ struct output_case {
   std::function<void(const folder&)> check;
   // The run has mounts of its own, in which {F}/sub is read-only.
   bool read_only_sub = false;
+  std::function<void(const folder&)> prepare = nullptr;
+  // The run is a user's that is not root and owns no file of the folder.
+  bool as_nobody = false;
 };
 
 // Whether this system lets a test make mounts of its own.
@@ -90,6 +94,14 @@ TEST(Outputs, AFaultIsToldWithItsReasonAndTouchesNoOtherFile) {
   auto kept = [](const folder& f) {
     EXPECT_EQ(f.text("keep.jsonl"), "kept\n");
     EXPECT_EQ(f.names(), before);
+  };
+  auto make_pipe = [](const folder& f) { ASSERT_EQ(::mkfifo((f.path + "/p").c_str(), 0644), 0); };
+  auto kept_but_pipe = [](const folder& f) {
+    EXPECT_EQ(f.text("keep.jsonl"), "kept\n");
+    auto names = before;
+    names.push_back("p");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(f.names(), names);
   };
   const std::vector<output_case> cases = {
       {"a trace on a full disk", with({"--trace", "/dev/full"}), "", 1,
@@ -122,7 +134,9 @@ TEST(Outputs, AFaultIsToldWithItsReasonAndTouchesNoOtherFile) {
          EXPECT_EQ(f.text("old.png"), "old picture\n");
          EXPECT_EQ(f.names(), before);
        }},
-      {"a shot over a read-only file, even as root", with({"--shot", "frame:2={F}/ro.png"}), "", 1,
+      // A shot that cannot be written is known before any output is touched.
+      {"a shot over a read-only file, even as root",
+       with({"--trace", "{F}/keep.jsonl", "--shot", "frame:2={F}/ro.png"}), "", 2,
        "cannot write the shot '{F}/ro.png': the file is read-only",
        [](const folder& f) {
          EXPECT_EQ(f.text("ro.png"), "read only\n");
@@ -130,7 +144,19 @@ TEST(Outputs, AFaultIsToldWithItsReasonAndTouchesNoOtherFile) {
                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          EXPECT_EQ(f.names(), before);
        }},
-      // A shot that cannot be written is known before any output is touched.
+      {"a shot onto a named pipe", with({"--trace", "{F}/keep.jsonl", "--shot", "frame:2={F}/p"}),
+       "", 2, "cannot write the shot '{F}/p': it is a named pipe, not a file", kept_but_pipe, false,
+       make_pipe},
+      {"a trace into a named pipe that nobody reads", with({"--trace", "{F}/p"}), "", 2,
+       "cannot write '{F}/p': nobody reads the pipe", kept_but_pipe, false, make_pipe},
+      {"a shot onto a file that the user may not write, in a folder that they may",
+       with({"--trace", "{F}/keep.jsonl", "--shot", "frame:2={F}/old.png"}), "", 2,
+       "cannot write the shot '{F}/old.png': Permission denied",
+       [&](const folder& f) {
+         kept(f);
+         EXPECT_EQ(f.text("old.png"), "old picture\n");
+       },
+       false, [](const folder& f) { fs::permissions(f.path, fs::perms::all); }, true},
       {"a shot into a folder that is not there, after a trace and a recording that were there",
        with({"--trace", "{F}/keep.jsonl", "--record", "{F}/keep.keys", "--shot",
              "frame:5={F}/none/a.png"}),
@@ -167,9 +193,17 @@ TEST(Outputs, AFaultIsToldWithItsReasonAndTouchesNoOtherFile) {
   };
   for (const auto& c : cases) {
     folder f;
+    if (c.prepare) c.prepare(f);
     auto words = f.words(c.words);
     outcome r;
-    if (c.read_only_sub) {
+    if (c.as_nobody) {
+      if (::geteuid() != 0) {
+        std::cout << c.what << ": not tried, only root can run a test as another user\n";
+        continue;
+      }
+      r = gridfall_in({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, "true",
+                      words);
+    } else if (c.read_only_sub) {
       if (!own_mounts()) {
         std::cout << c.what << ": not tried, this system makes no mounts for a test\n";
         continue;
@@ -223,6 +257,44 @@ TEST(Outputs, OneFileForTwoRolesIsRefusedBeforeAnythingIsWritten) {
   auto both = gridfall(f.words({"--host", "headless", "--replay", "{F}/k.keys", "--trace",
                                 "/dev/null", "--record", "/dev/null"}));
   EXPECT_EQ(both.status, 0) << both.err;
+}
+
+// Each name is looked at once: a shot of every frame of a minute's game
+// starts at once, whether its files are there or not, and one named twice
+// among them is still found.
+TEST(Outputs, ThousandsOfShotsStartAtOnce) {
+  folder f;
+  std::vector<std::string> words = {"--host", "headless", "--replay", f.path + "/k.keys"};
+  for (int n = 1; n <= 4000; ++n) {
+    std::string file = f.path + "/sub/" + std::to_string(n) + ".png";
+    if (n % 2 == 0) std::ofstream(file) << "old\n";
+    words.insert(words.end(), {"--shot", "frame:" + std::to_string(n) + "=" + file});
+  }
+  struct last_case {
+    const char* what;
+    std::string shot; // the last one
+    std::string said;
+  };
+  const std::vector<last_case> cases = {
+      {"the last one's folder is not there", "frame:1={F}/none/a.png",
+       "cannot write the shot '{F}/none/a.png': No such file or directory"},
+      {"the last one names a file that is there again", "frame:1={F}/sub/./3998.png",
+       "--shot frame:3998='{F}/sub/3998.png' and --shot frame:1='{F}/sub/./3998.png' name the "
+       "same file"},
+      {"the last one names a new file again", "frame:1={F}/sub/../sub/3999.png",
+       "--shot frame:3999='{F}/sub/3999.png' and --shot frame:1='{F}/sub/../sub/3999.png' name "
+       "the same file"},
+  };
+  for (const auto& c : cases) {
+    auto all = words;
+    all.insert(all.end(), {"--shot", f.words({c.shot})[0]});
+    auto start = std::chrono::steady_clock::now();
+    auto r = gridfall(all);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.status, 2) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err, "gridfall: " + f.words({c.said})[0] + "\n") << c.what;
+    EXPECT_LT(took, std::chrono::seconds(1)) << c.what;
+  }
 }
 
 // A trace or a recording through a link to a file that is not there yet
@@ -397,6 +469,44 @@ TEST(Replay, AScriptWithoutAnEndStopsAfterItsLastKeyAndSaysSo) {
   EXPECT_EQ(f.text("k2.keys"), f.text("k.keys"));
 }
 
+// What an editor leaves (a byte-order mark, as Notepad writes UTF-8, and
+// CR LF line ends) reads as the script itself; what a kill leaves of a
+// recording's last line is passed over, with a line that says so, even
+// where it would read as a key of its own ("l" for "left").
+TEST(Replay, AScriptFromAnEditorOrCutByAKillIsReadAsItsWholeLines) {
+  folder f;
+  auto trace_of = [&](const std::string& script) {
+    fs::remove(f.path + "/t.jsonl");
+    auto r = gridfall_limited("ulimit -f 100000", f.words({"--host", "headless", "--replay", script,
+                                                           "--trace", "{F}/t.jsonl"}));
+    return std::pair{r, f.text("t.jsonl")};
+  };
+  auto [plain, plain_trace] = trace_of(f.path + "/k.keys");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  std::string crlf;
+  for (char c : keys) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::ofstream(f.path + "/notepad.keys", std::ios::binary) << "\xEF\xBB\xBF" << crlf;
+  auto [edited, edited_trace] = trace_of(f.path + "/notepad.keys");
+  EXPECT_EQ(edited.status, 0) << edited.err;
+  EXPECT_EQ(edited.err, "");
+  EXPECT_EQ(edited_trace, plain_trace);
+
+  const std::string whole = "seed 9\nat 0 key space\nat 0 key 2\nat 40 key left\n";
+  std::ofstream(f.path + "/whole.keys") << whole;
+  for (const std::string cut : {"at 45 key l", "at 4", "a", "end 5"}) {
+    std::ofstream(f.path + "/cut.keys") << whole << cut;
+    auto [r, trace] = trace_of(f.path + "/cut.keys");
+    EXPECT_EQ(r.status, 0) << cut << ": " << r.err;
+    EXPECT_EQ(r.err,
+              f.words({"gridfall: {F}/cut.keys:5: the last line has no line end, as a run killed "
+                       "while writing it leaves: passed over\n"
+                       "gridfall: '{F}/cut.keys' has no end line: stopped after frame 40, its "
+                       "keys used\n"})[0])
+        << cut;
+    EXPECT_EQ(harness::read_trace(f.path + "/t.jsonl").size(), 40u) << cut;
+  }
+}
+
 TEST(Signals, AHeadlessRunStopsAfterAWholeLineWithItsUsualStatus) {
   const std::string script = "seed 3\nat 0 key space\nat 0 key 1\nat 5 key left\n";
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
@@ -415,8 +525,10 @@ TEST(Signals, AHeadlessRunStopsAfterAWholeLineWithItsUsualStatus) {
     ASSERT_TRUE(run.running());
     kill(run.pid, signal);
     EXPECT_EQ(run.finish(), 128 + signal);
+    // A stop signal ends the run after a whole line; a kill may cut the line
+    // that it was writing.
     std::string lines = slurp(trace);
-    harness::expect_whole_lines(lines, strsignal(signal));
+    harness::expect_whole_lines(lines, strsignal(signal), signal == SIGKILL);
     long frames = std::count(lines.begin(), lines.end(), '\n');
     std::string recorded = slurp(record);
     if (signal == SIGKILL) {

@@ -20,6 +20,7 @@
 #include "platform/hosts/window/pictures.h"
 #include "platform/hosts/window/settings.h"
 #include "platform/run/settings.h"
+#include "tests/hosts/terminal/pty.h"
 #include "tests/run/program.h"
 #include "tests/support/harness.h"
 #include "tests/support/scoped_env.h"
@@ -181,13 +182,17 @@ TEST(Settings, TheFileIsReplacedWholeOrNotAtAll) {
   ASSERT_TRUE(platform::write_settings(file, first.rows, why)) << why;
   table second;
   second.run.cpu = 4;
-  std::string old_text = slurp(file);
-  // A second name for the old file: a file written in place would change
-  // under it, a new file renamed over the old leaves it alone.
-  fs::create_hard_link(file, folder / "old.conf");
   ASSERT_TRUE(platform::write_settings(file, second.rows, why)) << why;
-  EXPECT_EQ(slurp(folder / "old.conf"), old_text);
   EXPECT_EQ(slurp(file), platform::settings_text(second.rows));
+  // A second name for the file (settings kept among others' through a hard
+  // link): both names keep showing one file, as through a symbolic link.
+  table third;
+  third.run.cpu = 8;
+  fs::create_hard_link(file, folder / "old.conf");
+  ASSERT_TRUE(platform::write_settings(file, third.rows, why)) << why;
+  EXPECT_EQ(slurp(folder / "old.conf"), platform::settings_text(third.rows));
+  EXPECT_EQ(slurp(file), platform::settings_text(third.rows));
+  EXPECT_EQ(fs::hard_link_count(file), 2u);
   std::vector<fs::path> left;
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
@@ -201,9 +206,81 @@ TEST(Settings, TheFileIsReplacedWholeOrNotAtAll) {
   EXPECT_NE(why.find(blocked.string()), std::string::npos) << why;
   EXPECT_FALSE(platform::write_settings(file / "under-a-file.conf", second.rows, why));
   EXPECT_FALSE(why.empty());
+  // A named pipe is neither written nor waited on, whether or not anything
+  // reads it.
+  fs::path pipe = folder / "pipe.conf";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  EXPECT_FALSE(platform::write_settings(pipe, second.rows, why));
+  EXPECT_EQ(why, "cannot write '" + pipe.string() + "': it is a named pipe, not a file");
+  fs::remove(pipe);
   left.clear();
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename());
   EXPECT_EQ(left.size(), 3u);
+}
+
+// A folder that takes no new file, over a file that may be written (a user
+// that is not root and does not own the folder): the message names the
+// folder, which is at fault, not the file, which is not.
+TEST(Settings, AFolderThatTakesNoNewFileIsNamedAsTheFault) {
+  fs::path folder = fresh_folder("closed"), file = folder / "gridfall.conf";
+  std::ofstream(file) << "cpu = 2\n";
+  fs::permissions(file, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                           fs::perms::others_exec));
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  int answer[2];
+  ASSERT_EQ(::pipe(answer), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(3);
+    table t;
+    std::string why;
+    if (platform::write_settings(file, t.rows, why)) why = "written";
+    ::_exit(::write(answer[1], why.data(), why.size()) == static_cast<ssize_t>(why.size()) ? 0 : 4);
+  }
+  ::close(answer[1]);
+  char said[512] = {};
+  auto n = ::read(answer[0], said, sizeof said - 1);
+  ::close(answer[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  fs::permissions(folder, fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(std::string(said, static_cast<std::size_t>(std::max<ssize_t>(n, 0))),
+            "cannot write in the folder '" + folder.string() + "': Permission denied");
+  EXPECT_EQ(slurp(file), "cpu = 2\n");
+}
+
+// A settings file that is a named pipe, which nobody reads, in a game that
+// saves its settings as it closes: the close neither waits on the pipe nor
+// hides how the run ended, whether the player quit or a signal stopped it.
+TEST(Settings, APipeForSettingsHoldsNoCloseAndHidesNoSignal) {
+  for (bool signalled : {false, true}) {
+    std::string what = signalled ? "SIGTERM" : "quit";
+    fs::path config = fresh_folder("pipe"), file = config / "gridfall" / "gridfall.conf";
+    fs::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    // The too-small screen quits on q; a big one shows the title.
+    int cols = signalled ? 100 : 30, rows = signalled ? 40 : 10;
+    terminal_test::pty_game game(
+        {cols, rows, 0, 0, {"XDG_CONFIG_HOME=" + config.string()}, {"--host", "terminal"}});
+    ASSERT_GT(game.game(), 0) << what;
+    ASSERT_TRUE(game.until([&](const terminal_test::terminal_seen& seen) {
+      return seen.alternate && (!signalled || seen.requests > 0) &&
+             seen.text().find(signalled ? "" : "bigger") != std::string::npos;
+    })) << what;
+    if (signalled) {
+      kill(game.game(), SIGTERM);
+    } else {
+      game.type("q");
+    }
+    EXPECT_EQ(game.status(), signalled ? 128 + SIGTERM : 0) << what;
+    game.expect_given_back(what);
+    struct stat about {};
+    ASSERT_EQ(::stat(file.c_str(), &about), 0) << what;
+    EXPECT_TRUE(S_ISFIFO(about.st_mode)) << what;
+  }
 }
 
 // The program itself: a settings file full of faults does not stop it, and
@@ -352,7 +429,7 @@ TEST(Settings, AUserDirsFileThatIsNotAFileIsPassedOverWithALine) {
     int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) ::close(writer);
   }
-  EXPECT_EQ(found.get(), config / "Pictures" / "Gridfall") << "the default, as without the file";
+  EXPECT_EQ(found.get(), config) << "the home folder, as without the file";
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(ended) << "the pictures folder waited on the pipe";
   EXPECT_EQ(said, "gridfall: '" + file.string() + "' is a named pipe, not a file: passed over\n");

@@ -1,6 +1,6 @@
 // Files written whole: a file is replaced by the new one or left as it was,
-// through links, over devices and pipes, never over a file in the mode that
-// promises it, and with no temporary left beside it whatever goes wrong.
+// through links, into devices, never into pipes, never over a file in the
+// mode that promises it, and with no temporary left beside it whatever goes wrong.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,6 +173,15 @@ TEST(WholeFile, ReplacesOrLeavesAsItWasAndLeavesNoTemporary) {
          untouched(f);
          EXPECT_EQ(mode_of(f.at("ro")), 0444u);
        }},
+      {"a file of two names", false, "old", new_file::written, "", with({"old2"}),
+       [](const folder& f) {
+         EXPECT_EQ(f.text("old"), bytes);
+         EXPECT_EQ(f.text("old2"), bytes);
+         EXPECT_EQ(fs::hard_link_count(f.at("old")), 2u);
+         EXPECT_EQ(mode_of(f.at("old")), 0640u);
+       }},
+      {"a named pipe", false, "fifo", new_file::failed, "it is a named pipe, not a file", before,
+       untouched},
       {"the null device", false, "null", new_file::written, "", before, untouched},
       {"the full device", false, "full", new_file::failed, "No space left on device", before,
        untouched},
@@ -207,7 +216,10 @@ TEST(WholeFile, ReplacesOrLeavesAsItWasAndLeavesNoTemporary) {
       if (given) {
         ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
       }
-      std::string why;
+      if (c.names == with({"old2"})) fs::create_hard_link(file, f.at("old2"));
+      std::string why, asked;
+      // What is refused is refused when asked beforehand, for the same reason.
+      bool may = c.never_over || platform::can_replace_file(file, asked);
       new_file result = new_file::failed;
       if (c.never_over) {
         result = platform::write_new_file(file, bytes, why);
@@ -215,6 +227,12 @@ TEST(WholeFile, ReplacesOrLeavesAsItWasAndLeavesNoTemporary) {
         result = new_file::written;
       }
       EXPECT_EQ(result, c.result) << what << ": " << why;
+      if (!may) {
+        EXPECT_EQ(asked, why) << what;
+      }
+      if (result == new_file::written) {
+        EXPECT_TRUE(may) << what << ": " << asked;
+      }
       if (c.result == new_file::failed) {
         EXPECT_EQ(why, c.why) << what;
       }
@@ -266,18 +284,22 @@ TEST(WholeFile, OfWritersOfOneNewNameOneHasIt) {
   platform::unnamed_temporaries = true;
 }
 
-// A pipe takes the bytes as they are, from the reader at its other end.
-TEST(WholeFile, WritesIntoAPipe) {
-  folder f;
-  int reader = ::open(f.at("fifo").c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  std::string why;
-  EXPECT_TRUE(platform::replace_file(f.at("fifo"), bytes, why)) << why;
-  char got[16] = {};
-  EXPECT_EQ(::read(reader, got, sizeof got), static_cast<ssize_t>(bytes.size()));
-  EXPECT_EQ(got, bytes);
-  ::close(reader);
-  EXPECT_EQ(f.names(), before);
+// A named pipe is no file to replace: it is refused at once, whether a
+// reader is at its other end or not, and the reader gets nothing.
+TEST(WholeFile, NeverWaitsOnAPipe) {
+  for (bool read : {false, true}) {
+    folder f;
+    int reader = read ? ::open(f.at("fifo").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    std::string why;
+    EXPECT_FALSE(platform::replace_file(f.at("fifo"), bytes, why));
+    EXPECT_EQ(why, "it is a named pipe, not a file");
+    if (read) {
+      char got[16] = {};
+      EXPECT_EQ(::read(reader, got, sizeof got), 0);
+      ::close(reader);
+    }
+    EXPECT_EQ(f.names(), before);
+  }
 }
 
 // A write that fails partway or at its folder leaves the old file and no
@@ -306,24 +328,57 @@ TEST(WholeFile, AFailureLeavesTheOldFileAndNoTemporary) {
       EXPECT_EQ(f.names(), before) << how;
     }
     {
-      // A folder that the writer may not write in (a user that is not root
-      // and not its owner), over a file that it may write.
+      // A file of two names on a disk that fills up: the room is taken
+      // before a byte is written over, so both names keep the old bytes.
+      folder f;
+      fs::create_hard_link(f.at("old"), f.at("old2"));
+      std::string big(64 * 1024, 'x'), why;
+      rlimit was{};
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+      auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
+      rlimit small = was;
+      small.rlim_cur = 4096;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+      bool written = platform::replace_file(f.at("old"), big, why);
+      ::setrlimit(RLIMIT_FSIZE, &was);
+      std::signal(SIGXFSZ, xfsz);
+      EXPECT_FALSE(written) << how;
+      EXPECT_EQ(why, "File too large") << how;
+      EXPECT_EQ(f.text("old2"), "old\n") << how;
+      EXPECT_EQ(f.names(), with({"old2"})) << how;
+    }
+    {
+      // A user that is not root and owns neither: a folder that it may not
+      // write in, over a file that it may write (the fault is the folder's),
+      // and a file that it may not write in a folder that it may (asked
+      // beforehand as when written; only root can be a user that does not
+      // own the file).
+      bool root = ::geteuid() == 0;
       folder f;
       f.put("sub/open", "open\n", 0666);
       ASSERT_EQ(::chmod(f.at("sub").c_str(), 0555), 0);
+      f.put("theirs", "theirs\n", 0644);
+      ASSERT_EQ(::chmod(f.path.c_str(), 0777), 0);
       int answer[2];
       ASSERT_EQ(::pipe(answer), 0);
       pid_t child = ::fork();
       if (child == 0) {
         if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(3);
-        std::string why;
-        bool written = platform::replace_file(f.at("sub/open"), bytes, why);
-        why = (written ? "written" : why) + "\n";
-        ::_exit(::write(answer[1], why.data(), why.size()) == static_cast<ssize_t>(why.size()) ? 0
-                                                                                               : 4);
+        std::string said;
+        for (const char* name : {"sub/open", "theirs"}) {
+          if (!root && name == std::string("theirs")) continue;
+          std::string why, folder, asked;
+          bool may = platform::can_replace_file(f.at(name), asked);
+          bool written = platform::replace_file(f.at(name), bytes, why, &folder);
+          said +=
+              (written ? "written" : why) + (may ? " may" : " " + asked) + " [" + folder + "]\n";
+        }
+        ::_exit(::write(answer[1], said.data(), said.size()) == static_cast<ssize_t>(said.size())
+                    ? 0
+                    : 4);
       }
       ::close(answer[1]);
-      char said[128] = {};
+      char said[512] = {};
       auto n = ::read(answer[0], said, sizeof said - 1);
       ::close(answer[0]);
       int status = 0;
@@ -331,10 +386,12 @@ TEST(WholeFile, AFailureLeavesTheOldFileAndNoTemporary) {
       ::chmod(f.at("sub").c_str(), 0755);
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << how;
       EXPECT_EQ(std::string(said, static_cast<std::size_t>(std::max<ssize_t>(n, 0))),
-                "Permission denied\n")
+                "Permission denied Permission denied [" + f.at("sub") + "]\n" +
+                    (root ? "Permission denied Permission denied []\n" : ""))
           << how;
       EXPECT_EQ(f.text("sub/open"), "open\n") << how;
-      EXPECT_EQ(f.names(), with({"sub/open"})) << how;
+      EXPECT_EQ(f.text("theirs"), "theirs\n") << how;
+      EXPECT_EQ(f.names(), with({"sub/open", "theirs"})) << how;
     }
     {
       // Temporaries of writes killed before they could remove them: a

@@ -29,7 +29,13 @@ std::string temp_file(const std::string& name) {
 
 std::vector<frame> read_trace(const std::string& file) {
   std::vector<frame> frames;
-  std::ifstream in(file);
+  std::ifstream whole(file, std::ios::binary);
+  std::ostringstream text;
+  text << whole.rdbuf();
+  // Only lines with their end: what a killed run left of its last one is
+  // passed over.
+  std::string lines = text.str();
+  std::istringstream in(lines.substr(0, lines.rfind('\n') + 1));
   for (std::string line; std::getline(in, line);) {
     frame f;
     // A flat object of numbers and booleans: {"name":value,...}

@@ -27,7 +27,7 @@ result run(const std::string& script, const std::vector<std::string>& extra = {}
 // A fresh file name in a folder of this test run's own.
 std::string temp_file(const std::string& name);
 
-// Reads a trace file.
+// Reads a trace file's whole lines (a line cut by a kill is passed over).
 std::vector<frame> read_trace(const std::string& file);
 
 } // namespace harness

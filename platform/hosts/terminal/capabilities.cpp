@@ -48,7 +48,46 @@ bool draws_sextants(const std::vector<std::string>& environment, const std::stri
          !value_of(environment, "KONSOLE_VERSION").empty();
 }
 
+// Whether a multiplexer (tmux, screen) stands between the program and the
+// terminal.
+bool multiplexed(const std::vector<std::string>& environment, const std::string& term) {
+  return !value_of(environment, "TMUX").empty() || !value_of(environment, "STY").empty() ||
+         term.starts_with("screen") || term.starts_with("tmux");
+}
+
 } // namespace
+
+std::string kind_of_terminal(const std::vector<std::string>& environment) {
+  std::string term = value_of(environment, "TERM");
+  std::string kind;
+  if (!value_of(environment, "TMUX").empty() || term.starts_with("tmux"))
+    kind = "tmux";
+  else if (!value_of(environment, "STY").empty() || term.starts_with("screen"))
+    kind = "screen";
+  else if (term.starts_with("linux"))
+    kind = "linux";
+  else if (term == "xterm-kitty" || !value_of(environment, "KITTY_WINDOW_ID").empty())
+    kind = "kitty";
+  else if (term.starts_with("foot"))
+    kind = "foot";
+  else if (!value_of(environment, "VTE_VERSION").empty() && term == "xterm-256color")
+    kind = "vte";
+  else if (!value_of(environment, "KONSOLE_VERSION").empty() && term == "xterm-256color")
+    kind = "konsole";
+  else if (!value_of(environment, "TERM_PROGRAM").empty())
+    kind = value_of(environment, "TERM_PROGRAM");
+  else
+    kind = term;
+  // A name that a settings line can hold as it is.
+  std::string name;
+  for (char c : kind) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '_' || c == '.' || c == '+';
+    if (plain && name.size() < 32)
+      name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return name.empty() ? "unknown" : name;
+}
 
 std::optional<graphics> graphics_named(std::string_view name) {
   if (name == "kitty") return graphics::kitty;
@@ -74,18 +113,16 @@ capabilities terminal_capabilities(const std::vector<std::string>& environment,
   // A multiplexer passes no graphics through, and what draws its symbols is
   // whatever terminal it is attached to now, not the one whose variables
   // its shells inherited.
-  bool multiplexed = !value_of(environment, "TMUX").empty() ||
-                     !value_of(environment, "STY").empty() || term.starts_with("screen") ||
-                     term.starts_with("tmux");
+  bool in_multiplexer = multiplexed(environment, term);
   if (symbols)
     caps.symbols = *symbols;
   else if (term.starts_with("linux"))
     caps.symbols = symbol_set::halves;
-  else if (!multiplexed && draws_sextants(environment, term))
+  else if (!in_multiplexer && draws_sextants(environment, term))
     caps.symbols = symbol_set::sextants;
   if (mode)
     caps.mode = *mode;
-  else if (!multiplexed && pixels_known)
+  else if (!in_multiplexer && pixels_known)
     caps.mode = known_protocol(environment).value_or(graphics::symbols);
   return caps;
 }

@@ -31,6 +31,12 @@ struct capabilities {
 // entries). `mode` and `symbols` are what the player asked for, if anything;
 // `pixels_known` says whether the terminal tells the size of its cells in
 // pixels, which the graphics protocols need.
+// The kind of terminal that the environment describes, by a name of a few
+// letters, digits and signs ("kitty", "vte", "linux", "tmux", or what TERM
+// or TERM_PROGRAM says): what a set of symbols chosen in it is remembered
+// for.
+std::string kind_of_terminal(const std::vector<std::string>& environment);
+
 capabilities terminal_capabilities(const std::vector<std::string>& environment,
                                    std::optional<graphics> mode, std::optional<symbol_set> symbols,
                                    bool pixels_known);

@@ -90,8 +90,13 @@ input wait_for_more() {
 }
 
 // The longest parameter string that a key sends; beyond it the bytes are
-// no key sequence.
-constexpr std::size_t longest_parameters = 16;
+// no key sequence. One unfinished that grows beyond the longest a sequence
+// is looked at is dropped as it comes, so that no byte is looked at more
+// than that many times.
+constexpr std::size_t longest_parameters = 16, longest_looked_at = 64;
+
+// How a bracketed paste ends.
+constexpr std::string_view paste_end = "\033[201~";
 
 // ESC [ parameters final.
 input control_sequence(std::string_view bytes, bool settled) {
@@ -102,6 +107,11 @@ input control_sequence(std::string_view bytes, bool settled) {
   }
   std::size_t i = 2;
   while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
+  if (i == bytes.size() && i > longest_looked_at) {
+    input dropped{i, std::nullopt, false};
+    dropped.overlong = true;
+    return dropped;
+  }
   if (i == bytes.size()) return settled ? lone_esc() : wait_for_more();
   char final = bytes[i];
   if (final < 0x20 || final > 0x7E) return {i, std::nullopt, false}; // cut short
@@ -115,6 +125,7 @@ input control_sequence(std::string_view bytes, bool settled) {
   // request.
   if (final == 'n' && (parameters == "0" || parameters == "3"))
     return {used, std::nullopt, false, false, true};
+  if (final == '~' && parameters == "200") return {used, std::nullopt, false, false, false, true};
   std::string_view first = parameters.substr(0, parameters.find(';'));
   key_mods mods;
   if (auto semicolon = parameters.find(';'); semicolon != std::string_view::npos) {
@@ -166,7 +177,70 @@ input other_character(std::string_view bytes, bool settled) {
   return {i, std::nullopt, false};
 }
 
+bool parameter_or_intermediate(char c) {
+  return c >= 0x20 && c <= 0x3F;
+}
+
+bool final_byte(char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
+void decode_pending(input_reader& r, bool settled, std::vector<input>& out) {
+  std::size_t at = 0;
+  while (at < r.pending.size()) {
+    input key = decode_input(std::string_view(r.pending).substr(at), settled);
+    if (key.used == 0) break;
+    at += key.used;
+    if (key.overlong) {
+      r.in_overlong = true;
+      continue;
+    }
+    if (key.paste) {
+      // What follows is the paste's, to its end.
+      r.in_paste = true;
+      r.pending.erase(0, at);
+      std::string rest = std::move(r.pending);
+      r.pending.clear();
+      for (char c : rest) read_byte(r, c, out);
+      return;
+    }
+    out.push_back(key);
+  }
+  r.pending.erase(0, at);
+}
+
 } // namespace
+
+void read_byte(input_reader& r, char byte, std::vector<input>& out) {
+  if (r.in_paste) {
+    // Only the paste's end is looked for.
+    r.pending += byte;
+    if (r.pending.ends_with(paste_end)) {
+      r.in_paste = false;
+      r.pending.clear();
+    } else if (r.pending.size() >= paste_end.size()) {
+      r.pending.erase(0, r.pending.size() - paste_end.size() + 1);
+    }
+    return;
+  }
+  if (r.in_overlong) {
+    if (parameter_or_intermediate(byte)) return;
+    r.in_overlong = false;
+    if (final_byte(byte)) return;
+  }
+  r.pending += byte;
+  decode_pending(r, false, out);
+}
+
+void settle_input(input_reader& r, std::vector<input>& out) {
+  r.in_overlong = false;
+  if (r.in_paste) {
+    r.in_paste = false;
+    r.pending.clear();
+    return;
+  }
+  decode_pending(r, true, out);
+}
 
 input decode_input(std::string_view bytes, bool settled) {
   auto c = static_cast<unsigned char>(bytes[0]);

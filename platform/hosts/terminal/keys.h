@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::term {
 
@@ -34,6 +36,11 @@ struct input {
   // The terminal's answer to a status request ("ESC [ 5 n"): it has read
   // everything that was sent before the request.
   bool answer = false;
+  // "ESC [ 200 ~": a paste begins, which is no key (bracketed paste).
+  bool paste = false;
+  // A sequence longer than any key's, not finished: it is no key, and the
+  // rest of it is no key either.
+  bool overlong = false;
 };
 
 // The status request whose answer `decode_input` tells.
@@ -42,5 +49,27 @@ inline constexpr std::string_view status_request = "\033[5n";
 // Reads the first key of `bytes` (not empty). With `settled`, no more bytes
 // are coming soon: an unfinished sequence is then a lone Esc.
 input decode_input(std::string_view bytes, bool settled);
+
+// The terminal's input as the host takes it, a byte at a time: the bytes
+// that make no whole key yet (a few at most), and what is being dropped as
+// it comes: the rest of a sequence too long for a key, or a paste, which
+// the terminal brackets (tty.h turns that mode on) and which is never the
+// game's keys, however long.
+struct input_reader {
+  std::string pending;
+  bool in_overlong = false, in_paste = false;
+};
+
+// Takes one byte; appends the keys and answers that it completes to `out`.
+void read_byte(input_reader& r, char byte, std::vector<input>& out);
+
+// Nothing more came for a while: an unfinished sequence is a lone Esc, and
+// a sequence or paste being dropped has ended.
+void settle_input(input_reader& r, std::vector<input>& out);
+
+// Whether bytes are held or being dropped.
+inline bool reading(const input_reader& r) {
+  return !r.pending.empty() || r.in_overlong || r.in_paste;
+}
 
 } // namespace platform::term

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/hosts/terminal/symbols.h"
 #include "platform/pc/video.h"
@@ -41,6 +42,19 @@ area fit_dots(const layout& l, int cols, int rows, bool pixels, factors& scale) 
   return a;
 }
 
+// The most pixels across or down of a picture in a graphics protocol: more
+// than any screen has.
+constexpr int largest_image = 4096;
+
+// The most cells across and down that the picture is laid out in: with
+// symbols, beyond them a dot would be smaller than a pixel of the PC, and
+// with images the picture larger than any screen. A larger terminal has the
+// picture centred in it.
+std::pair<int, int> usable_cells(const layout& l, bool pixels) {
+  if (pixels) return {largest_image / l.cell_width, largest_image / l.cell_height};
+  return {ceil_div(screen_width, l.dot_cols), ceil_div(screen_height, l.dot_rows)};
+}
+
 bool useful(const area& a) {
   return a.w >= least_dot_width && a.h >= least_dot_height;
 }
@@ -69,8 +83,14 @@ layout plan_layout(const capabilities& caps, terminal_size size) {
   }
   // A sixel image that reaches the last row scrolls the screen.
   int rows = caps.mode == graphics::sixel ? std::max(1, size.rows - 1) : size.rows;
+  auto [most_cols, most_rows] = usable_cells(l, pixels);
+  int cols = std::min(size.cols, most_cols);
+  int left = (size.cols - cols) / 2, top = (rows - std::min(rows, most_rows)) / 2;
+  rows = std::min(rows, most_rows);
   factors scale;
-  l.picture = fit_dots(l, size.cols, rows, pixels, scale);
+  l.picture = fit_dots(l, cols, rows, pixels, scale);
+  l.picture.x += left * l.dot_cols;
+  l.picture.y += top * l.dot_rows;
   l.scale_x = scale.x;
   l.scale_y = scale.y;
   if (caps.mode == graphics::kitty && l.scale_x > 0) {
@@ -87,16 +107,25 @@ layout plan_layout(const capabilities& caps, terminal_size size) {
   l.end_col = ceil_div(l.picture.x + l.picture.w, l.dot_cols);
   l.first_row = l.picture.y / l.dot_rows;
   l.end_row = ceil_div(l.picture.y + l.picture.h, l.dot_rows);
-  l.too_small = !useful(l.picture);
+  // Whether the picture is useful, and the least terminal that would do, are
+  // judged with symbols on cells of the usual shape (twice as high as wide)
+  // whatever pixels the terminal says its cells have, so that what it is
+  // told hangs on no pixel's rounding.
+  layout judged = l;
+  if (!pixels) {
+    judged.cell_width = 8;
+    judged.cell_height = 16;
+  }
+  l.too_small = !useful(pixels ? l.picture : fit_dots(judged, cols, rows, pixels, scale));
   // The least terminal that would do, for the message.
   l.need_cols = l.size.cols;
   l.need_rows = l.size.rows;
   if (!l.too_small) return l;
   l.need_cols = 1;
-  while (l.need_cols < 2000 && !useful(fit_dots(l, l.need_cols, 2000, pixels, scale)))
+  while (l.need_cols < 2000 && !useful(fit_dots(judged, l.need_cols, 2000, pixels, scale)))
     ++l.need_cols;
   l.need_rows = 1;
-  while (l.need_rows < 2000 && !useful(fit_dots(l, 2000, l.need_rows, pixels, scale)))
+  while (l.need_rows < 2000 && !useful(fit_dots(judged, 2000, l.need_rows, pixels, scale)))
     ++l.need_rows;
   if (caps.mode == graphics::sixel) ++l.need_rows;
   return l;

@@ -6,6 +6,13 @@
 // are set, in the CGA's four colours, each row of six pixels (a sixel band)
 // one colour after the other, runs of the same six pixels written once with
 // their count.
+//
+// A picture cut short at its limit ends in the middle of a row of cells,
+// which the next picture's image covers again. A terminal that keeps one
+// image a cell (mlterm) takes the later image for the cell's whole picture:
+// where it is transparent, the cell shows what it showed before the earlier
+// image. So the image after a cut fills the rows that the cut one drew in
+// that row of cells with what they show, over whole cells.
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -46,7 +53,10 @@ class sixel final : public painter::mode {
 public:
   explicit sixel(const layout& where) : at_(where), grid_(where), registers_(colour_registers()) {}
 
-  void forget() override { grid_.forget(); }
+  void forget() override {
+    grid_.forget();
+    cut_top_ = cut_end_ = 0;
+  }
 
   std::bitset<screen_height> paint(const pc_codes& codes, const std::bitset<screen_height>& changed,
                                    std::string& out, std::size_t limit) override {
@@ -57,6 +67,15 @@ public:
     int col = (p.x + box.x0 * uw) / at_.cell_width, row = (p.y + box.y0 * uh) / at_.cell_height;
     int left = col * at_.cell_width, top = row * at_.cell_height;
     int width = p.x + box.x1 * uw - left, bottom = p.y + box.y1 * uh;
+    // The rows that a cut image drew in the row of cells it ended in, when
+    // this image covers them again: over whole cells, as they show.
+    fill_top_ = std::max(cut_top_, top);
+    fill_end_ = std::min(cut_end_, bottom);
+    cut_top_ = cut_end_ = 0;
+    if (fill_end_ > fill_top_) {
+      int right = (left + width + at_.cell_width - 1) / at_.cell_width * at_.cell_width;
+      width = std::min(right, at_.size.cols * at_.cell_width) - left;
+    }
     std::string bands;
     int end = bottom;
     values_.resize(static_cast<std::size_t>(band * width));
@@ -65,6 +84,8 @@ public:
       paint_band(bands, box, left, y, std::min(band, bottom - y), width);
       if (out.size() + bands.size() >= limit && y + band < bottom) {
         end = y + band;
+        cut_top_ = (end - 1) / at_.cell_height * at_.cell_height;
+        cut_end_ = end;
         break;
       }
     }
@@ -87,6 +108,11 @@ private:
     bool any = false;
     std::fill(values_.begin(), values_.end(), 0);
     for (int r = 0; r < height; ++r) {
+      if (y + r >= fill_top_ && y + r < fill_end_) {
+        fill_row(&values_[static_cast<std::size_t>(r * width)], left, y + r, width);
+        any = true;
+        continue;
+      }
       int uy = (y + r - p.y) / uh;
       if (y + r < p.y || uy < box.y0 || uy >= box.y1 || !grid_.row_changed(uy)) continue;
       std::uint8_t* line = &values_[static_cast<std::size_t>(r * width)];
@@ -139,9 +165,25 @@ private:
     }
   }
 
+  // A row of pixels from `left` as the screen shows it: the picture's
+  // units, black around them.
+  void fill_row(std::uint8_t* line, int left, int y, int width) const {
+    const area& p = at_.picture;
+    int uw = grid_.unit_width(), uh = grid_.unit_height();
+    int uy = y >= p.y ? (y - p.y) / uh : -1;
+    for (int x = 0; x < width; ++x) {
+      int ux = left + x >= p.x ? (left + x - p.x) / uw : -1;
+      bool inside = uy >= 0 && uy < grid_.rows() && ux >= 0 && ux < grid_.cols();
+      line[x] = static_cast<std::uint8_t>(1 + (inside ? grid_.code(ux, uy) : 0));
+    }
+  }
+
   layout at_;
   unit_grid grid_;
   std::string registers_;
+  // The rows of pixels that the last image, cut short, drew in the row of
+  // cells it ended in; those that this image fills.
+  int cut_top_ = 0, cut_end_ = 0, fill_top_ = 0, fill_end_ = 0;
   // The units' values over the pixels of one band.
   std::vector<std::uint8_t> values_;
 };

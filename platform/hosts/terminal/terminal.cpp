@@ -4,14 +4,8 @@
 // buffer the moment they come. The display refreshes as a CRT does
 // (platform/hosts/shared/refresh.h), at most 60 times a second.
 //
-// The pictures are paced by the terminal's own answers: each ends with a
-// status request, which the terminal answers once it has read everything
-// before it, over however slow a link. A picture goes out only while what
-// the terminal has not answered for is under a quarter of a second old and
-// under what it reads in a quarter of a second (its speed measured from the
-// answers), and a picture is cut to that size; so a slow terminal or link
-// gets fewer pictures, never a backlog, and a key's effect is on its way
-// within that time.
+// The pictures are paced by the terminal's own answers (pacing.h): a slow
+// terminal or link gets fewer pictures, never a backlog.
 //
 // Input is read a byte at a time, and only while the game's buffer is empty
 // (or an answer is awaited): what is typed after the key that ends the game
@@ -28,13 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <limits>
 #include <optional>
 
 #include "platform/hosts/shared/paced.h"
 #include "platform/hosts/terminal/capabilities.h"
 #include "platform/hosts/terminal/keys.h"
 #include "platform/hosts/terminal/layout.h"
+#include "platform/hosts/terminal/pacing.h"
 #include "platform/hosts/terminal/painter.h"
 #include "platform/hosts/terminal/too_small.h"
 #include "platform/hosts/terminal/tty.h"
@@ -55,14 +49,11 @@ using namespace term;
 constexpr int interrupted = 128 + SIGINT;
 // A terminal that has gone away ends it as SIGHUP would.
 constexpr int hung_up = 128 + SIGHUP;
-// The most of the pictures that the terminal may have to read at any time,
-// as the time it takes to read them; how long the first answer may take;
-// how long an answer may take before it is taken for lost; and the most
-// that a picture may be before the terminal's speed is known.
-constexpr auto in_flight = std::chrono::milliseconds(250);
-constexpr auto first_answer_wait = std::chrono::seconds(2);
-constexpr auto lost_answer = std::chrono::seconds(10);
-constexpr std::size_t first_pictures = 8192;
+// How long the terminal is given to answer the requests still owed as it
+// is given back: an answer that came later would be the shell's input, and
+// echoed at its prompt. The last picture's answer comes within in_flight of
+// its reading, and a link's delay after that.
+constexpr auto last_answers = std::chrono::seconds(1);
 
 std::vector<std::string> environment() {
   std::vector<std::string> entries;
@@ -106,7 +97,7 @@ private:
       if (!where_.too_small && (refresh_pending(refresh_) || refresh_.changed.any()))
         wake = std::min(wake, refresh_.next);
       if (until && !where_.too_small) wake = std::min(wake, *until);
-      if (!input_.empty()) wake = std::min(wake, last_input_ + esc_timeout);
+      if (reading(reader_)) wake = std::min(wake, last_input_ + esc_timeout);
       timeout = static_cast<int>(
           std::max<long>(0, std::chrono::ceil<std::chrono::milliseconds>(wake - now).count()));
     }
@@ -138,7 +129,7 @@ private:
   // typed before it), and while the terminal is too small, whose keys are
   // let go.
   bool wants_input() const {
-    if (closing_ || where_.too_small || !asked_.empty() || !input_.empty()) return true;
+    if (closing_ || where_.too_small || !pace_.asked.empty() || reading(reader_)) return true;
     return held_.empty() && !key_waiting();
   }
 
@@ -150,24 +141,23 @@ private:
       ssize_t n = ::read(STDIN_FILENO, &c, 1);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) stop_run(hung_up);
       if (n < 0) return;
-      input_ += c;
       last_input_ = clock::now();
-      decode(false);
+      read_byte(reader_, c, keys_);
+      take_keys();
       pollfd more{STDIN_FILENO, POLLIN, 0};
       if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) return;
     }
   }
 
-  // The keys and answers of the input so far; `settled`: an unfinished
-  // sequence waited long enough to be a lone Esc.
-  void decode(bool settled) {
-    std::size_t at = 0;
-    while (at < input_.size()) {
-      input key = decode_input(std::string_view(input_).substr(at), settled);
-      if (key.used == 0) break;
-      at += key.used;
+  // The keys and answers read. The keys wait for the game's buffer, but no
+  // more of them than it holds: what comes beyond is let go, as the PC lets
+  // go of a key typed into a full buffer.
+  void take_keys() {
+    auto keys = std::move(keys_);
+    keys_.clear();
+    for (const input& key : keys) {
       if (key.answer) {
-        answered(clock::now());
+        answered(pace_, clock::now());
         continue;
       }
       if (closing_) continue;
@@ -183,9 +173,11 @@ private:
           stop_run(0);
         continue;
       }
-      if (key.code) held_.push_back(*key.code);
+      if (key.code && held_.size() < static_cast<std::size_t>(keyboard_capacity))
+        held_.push_back(*key.code);
     }
-    input_.erase(0, at);
+    keys.clear();
+    keys_ = std::move(keys);
     pass_held_key();
   }
 
@@ -200,7 +192,10 @@ private:
   // Everything but the keys: a lone Esc, a stop, a new size, the refresh,
   // the picture.
   void keep(clock::time_point now) {
-    if (!input_.empty() && now >= last_input_ + esc_timeout) decode(true);
+    if (reading(reader_) && now >= last_input_ + esc_timeout) {
+      settle_input(reader_, keys_);
+      take_keys();
+    }
     pass_held_key();
     if (terminal_continued()) raw_mode_again();
     if (terminal_resized()) lay_out();
@@ -208,16 +203,16 @@ private:
     // A new picture only when the terminal has taken the last one, and has
     // read enough of the ones before.
     if (where_.too_small || out_.size() > sent_ || refresh_.changed.none()) return;
-    if (now < next_picture_ || !may_paint(now)) return;
+    if (now < next_picture_ || !may_paint(pace_, now)) return;
     out_.clear();
     sent_ = 0;
-    refresh_.changed = painter_->paint(refresh_.shown, refresh_.changed, out_, picture_limit());
+    refresh_.changed =
+        painter_->paint(refresh_.shown, refresh_.changed, out_, picture_limit(pace_));
     if (out_.empty()) return;
     // The terminal answers the request once it has read the picture.
-    if (!silent_) {
+    if (!pace_.silent) {
       out_ += status_request;
-      asked_.push_back({out_.size(), now});
-      asked_bytes_ += out_.size();
+      asked(pace_, out_.size(), now);
     }
     // A picture that takes long to make holds the game up: the next one
     // waits three times as long, so that the game keeps its pace and the
@@ -227,82 +222,32 @@ private:
     flush();
   }
 
-  // Whether a picture may go now. It goes when the terminal has answered
-  // for all pictures before it; or, while it is reading them, when what it
-  // has not answered for was sent less than half a second ago and is less
-  // than it reads in half a second. A terminal that answers nothing within
-  // two seconds is sent pictures as fast as it takes them.
-  bool may_paint(clock::time_point now) {
-    if (asked_.empty()) return true;
-    auto waited = now - asked_.front().sent;
-    if (!answers_ && waited > first_answer_wait) {
-      silent_ = true;
-      forget_requests();
-      return true;
-    }
-    // An answer lost (the terminal was reset): asked again.
-    if (waited > lost_answer) forget_requests();
-    if (asked_.empty()) return true;
-    return rate_ > 0 && waited < in_flight &&
-           static_cast<double>(asked_bytes_) < rate_ * seconds(in_flight);
-  }
-
-  // The most that a picture may be: what the terminal reads in the time
-  // allowed in flight, less what it has not read yet; before it has
-  // answered once (its speed not known), a few kilobytes, the rest in the
-  // next pictures.
-  std::size_t picture_limit() const {
-    if (silent_) return std::numeric_limits<std::size_t>::max();
-    if (rate_ <= 0) return first_pictures;
-    double room = rate_ * seconds(in_flight) - static_cast<double>(asked_bytes_);
-    return static_cast<std::size_t>(std::max(room, 1024.0));
-  }
-
-  // The answer to the oldest request: how fast the terminal reads, from the
-  // time it took to read the picture since it had read the one before.
-  void answered(clock::time_point now) {
-    answers_ = true;
-    silent_ = false;
-    if (asked_.empty()) return; // a request forgotten
-    request done = asked_.front();
-    asked_.pop_front();
-    asked_bytes_ -= done.bytes;
-    double took = seconds(now - std::max(done.sent, last_answer_));
-    last_answer_ = now;
-    if (took <= 0) return;
-    double reads = static_cast<double>(done.bytes) / took;
-    rate_ = rate_ > 0 ? 0.7 * rate_ + 0.3 * reads : reads;
-  }
-
-  void forget_requests() {
-    asked_.clear();
-    asked_bytes_ = 0;
-  }
-
   // Reads the terminal until it has answered every request sent, or for
   // `longest`, so that no answer comes after the game has let it go; keys
   // typed meanwhile are let go.
   void await_answers(clock::duration longest) {
     // A request not written yet brings no answer.
-    if (!asked_.empty() && sent_ < out_.size()) {
-      asked_bytes_ -= asked_.back().bytes;
-      asked_.pop_back();
-    }
+    if (!pace_.asked.empty() && sent_ < out_.size()) request_unsent(pace_);
     closing_ = true;
     auto until = clock::now() + longest;
-    while (!asked_.empty() && clock::now() < until) {
+    while (!pace_.asked.empty() && clock::now() < until) {
       pollfd fds{STDIN_FILENO, POLLIN, 0};
       int timeout = static_cast<int>(
           std::chrono::ceil<std::chrono::milliseconds>(until - clock::now()).count());
-      if (::poll(&fds, 1, std::max(timeout, 0)) <= 0 || !(fds.revents & POLLIN)) break;
+      int n = ::poll(&fds, 1, std::max(timeout, 0));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || !(fds.revents & POLLIN)) break;
       char c;
-      if (::read(STDIN_FILENO, &c, 1) != 1) break;
-      input_ += c;
-      decode(false);
+      ssize_t got = ::read(STDIN_FILENO, &c, 1);
+      if (got < 0 && errno == EINTR) continue;
+      if (got != 1) break;
+      read_byte(reader_, c, keys_);
+      take_keys();
     }
     closing_ = false;
-    input_.clear();
-    forget_requests();
+    reader_ = {};
+    keys_.clear();
+    forget_requests(pace_);
   }
 
   // Ctrl-Z or SIGTSTP: the terminal is given back while the program is
@@ -351,12 +296,10 @@ private:
   void close() {
     if (!open_) return;
     open_ = false;
-    await_answers(in_flight);
+    await_answers(last_answers);
     painter_.reset();
     release_terminal();
   }
-
-  static double seconds(clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
   capabilities caps_;
   bool open_ = true;
@@ -367,31 +310,84 @@ private:
   // What is being written to the terminal, and how much of it it has taken.
   std::string out_;
   std::size_t sent_ = 0;
-  // The status requests written after the pictures and not answered yet:
-  // each with the bytes from the request before, and when it was made.
-  struct request {
-    std::size_t bytes;
-    clock::time_point sent;
-  };
-  std::deque<request> asked_;
-  std::size_t asked_bytes_ = 0;
-  // Whether the terminal answers requests; silent: it answered none in time
-  // and is asked nothing more.
-  bool answers_ = false, silent_ = false;
-  // How fast it reads, in bytes a second (0: not known yet), and when it
-  // last answered.
-  double rate_ = 0;
-  clock::time_point last_answer_;
-  // Bytes read that make no whole key yet, and when the last came; keys
-  // read that wait for the game's buffer to empty.
-  std::string input_;
+  // The pacing by the terminal's answers.
+  answer_pacing pace_;
+  // What is read of the terminal, and when the last byte came; the keys and
+  // answers of the last byte; keys read that wait for the game's buffer to
+  // empty.
+  input_reader reader_;
   clock::time_point last_input_;
+  std::vector<input> keys_;
   std::deque<std::uint16_t> held_;
   // The game is over or stopping: only answers are looked for.
   bool closing_ = false;
   // Ctrl-Z was typed.
   bool stop_typed_ = false;
 };
+
+// The sets of symbols by name.
+constexpr std::pair<std::string_view, symbol_set> symbol_sets[] = {
+    {"sextants", symbol_set::sextants},
+    {"quadrants", symbol_set::quadrants},
+    {"halves", symbol_set::halves}};
+
+std::optional<symbol_set> set_named(std::string_view name) {
+  for (auto [set_name, set] : symbol_sets) {
+    if (set_name == name) return set;
+  }
+  return std::nullopt;
+}
+
+std::string_view name_of(symbol_set set) {
+  for (auto [set_name, each] : symbol_sets) {
+    if (each == set) return set_name;
+  }
+  return "";
+}
+
+// --term-symbols, and the line "term-symbols = KIND:SET KIND:SET ..." of the
+// sets remembered by kind of terminal. A line of another form (a set alone,
+// as an older version wrote it for every terminal) is passed over.
+option_row symbols_row(terminal_options& chosen) {
+  option_row row{"--term-symbols", "sextants|quadrants|halves|auto",
+                 "in a terminal, with symbols: draw with these, remembered for the kind of "
+                 "terminal (default, and auto: sextants where the terminal is known to draw "
+                 "them, half blocks on the Linux console, quadrants elsewhere)",
+                 [&chosen](std::string_view value) -> fault {
+                   auto set = set_named(value);
+                   if (!set && value != "auto")
+                     return "is not a set of symbols (sextants|quadrants|halves|auto)";
+                   chosen.symbols_given = true;
+                   chosen.symbols = set;
+                   return std::nullopt;
+                 },
+                 "term-symbols"};
+  row.load = [&chosen](std::string_view value) -> fault {
+    std::map<std::string, symbol_set> read;
+    std::size_t at = 0;
+    while (at < value.size()) {
+      std::size_t end = std::min(value.find(' ', at), value.size());
+      std::string_view pair = value.substr(at, end - at);
+      at = end + 1;
+      if (pair.empty()) continue;
+      std::size_t colon = pair.find(':');
+      auto set = colon == std::string_view::npos ? std::nullopt : set_named(pair.substr(colon + 1));
+      if (set && colon > 0) read[std::string(pair.substr(0, colon))] = *set;
+    }
+    chosen.remembered = std::move(read);
+    return std::nullopt;
+  };
+  row.save = [&chosen]() -> std::optional<std::string> {
+    if (chosen.remembered.empty()) return std::nullopt;
+    std::string text;
+    for (const auto& [kind, set] : chosen.remembered) {
+      if (!text.empty()) text += ' ';
+      text.append(kind).append(":").append(name_of(set));
+    }
+    return text;
+  };
+  return row;
+}
 
 } // namespace
 
@@ -400,15 +396,7 @@ void terminal_rows(terminal_options& chosen, std::vector<option_row>& rows) {
       "--term-graphics", "in a terminal: draw with these graphics (default: the terminal's best)",
       "a kind of graphics", chosen.graphics,
       {{"kitty", graphics::kitty}, {"sixel", graphics::sixel}, {"symbols", graphics::symbols}}));
-  rows.push_back(choice_row<std::optional<symbol_set>>(
-      "--term-symbols",
-      "in a terminal, with symbols: draw with these (default: sextants where the terminal is "
-      "known to draw them, half blocks on the Linux console, quadrants elsewhere)",
-      "a set of symbols", chosen.symbols,
-      {{"sextants", symbol_set::sextants},
-       {"quadrants", symbol_set::quadrants},
-       {"halves", symbol_set::halves}},
-      "term-symbols"));
+  rows.push_back(symbols_row(chosen));
 }
 
 std::unique_ptr<host> open_terminal(const options& run, terminal_options& chosen,
@@ -427,11 +415,27 @@ std::unique_ptr<host> open_terminal(const options& run, terminal_options& chosen
           std::string(term && *term ? term : "not set") + ")";
     return nullptr;
   }
+  // The symbols asked for now are remembered for this kind of terminal
+  // (auto forgets them); else those remembered for it, if any.
+  std::vector<std::string> env = environment();
+  std::string kind = kind_of_terminal(env);
+  std::optional<symbol_set> symbols = chosen.symbols;
+  if (chosen.symbols_given && symbols) chosen.remembered[kind] = *symbols;
+  if (chosen.symbols_given && !symbols) chosen.remembered.erase(kind);
+  if (!chosen.symbols_given && chosen.remembered.count(kind)) symbols = chosen.remembered[kind];
   terminal_size size = terminal_size_now();
-  capabilities caps = terminal_capabilities(environment(), chosen.graphics, chosen.symbols,
-                                            size.width > 0 && size.height > 0);
+  capabilities caps =
+      terminal_capabilities(env, chosen.graphics, symbols, size.width > 0 && size.height > 0);
+  // From here on the terminal is given back on every way out: a stop
+  // signal that comes meanwhile ends the run at its first look, which
+  // closes the host.
   if (!take_terminal(leaving_sequence(caps.mode), why)) return nullptr;
-  return std::make_unique<terminal_host>(run, caps);
+  try {
+    return std::make_unique<terminal_host>(run, caps);
+  } catch (...) {
+    release_terminal();
+    throw;
+  }
 }
 
 } // namespace platform

@@ -1,8 +1,9 @@
 // The terminal host: the game in the terminal it was started from, over SSH
 // too, at the pace of the emulated PC (platform/pc/pace.h), the picture drawn
-// with libchafa (platform/hosts/terminal/picture.h).
+// with libchafa (platform/hosts/terminal/painter.h).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,11 +15,17 @@
 
 namespace platform {
 
-// The terminal's options: its graphics and symbols, when --term-graphics and
-// --term-symbols (or the settings file) name them.
+// The terminal's options: its graphics, when --term-graphics names them, and
+// its symbols. --term-symbols names a set, or `auto` for what the terminal
+// is known to draw; the set is remembered for the kind of terminal it was
+// chosen in (term::kind_of_terminal), and `auto` forgets it. Without
+// --term-symbols, a terminal of a kind that has a set remembered is drawn
+// with it.
 struct terminal_options {
   std::optional<term::graphics> graphics;
-  std::optional<term::symbol_set> symbols;
+  bool symbols_given = false;
+  std::optional<term::symbol_set> symbols; // given: the set, or none for auto
+  std::map<std::string, term::symbol_set> remembered;
 };
 
 // Adds the terminal's rows to `rows`, bound to `chosen`.

@@ -38,17 +38,24 @@ struct sigaction ending_before[NSIG];
 bool caught[NSIG];
 struct sigaction winch_before, cont_before, tstp_before;
 
-// The alternate screen, no cursor, no line wrap, a clear screen; and back.
-constexpr char entering[] = "\033[?1049h\033[?25l\033[?7l\033[0m\033[2J";
-constexpr char leaving[] = "\033[0m\033[2J\033[?7h\033[?25h\033[?1049l";
+// The alternate screen, no cursor, no line wrap, pastes bracketed (so that
+// they are told from keys), a clear screen; and back.
+constexpr char entering[] = "\033[?1049h\033[?25l\033[?7l\033[?2004h\033[0m\033[2J";
+constexpr char leaving[] = "\033[0m\033[2J\033[?2004l\033[?7h\033[?25h\033[?1049l";
 // Ends whatever sequence a picture left half written: CAN cuts a control
 // sequence or a sixel image short, ST ends a kitty image.
 constexpr char cut_short[] = "\030\033\\";
 
-// Writes all of it unless the terminal takes nothing for about a second.
-void write_all(int fd, const char* data, std::size_t size) {
+// How long the terminal may take nothing before a write gives up, in polls
+// of 50 ms: a second for what comes as it is taken, and longer, ten
+// seconds, for the sequence that gives it back, which leaves it unusable
+// when lost (a link may stall for a while as the program ends).
+constexpr int patience = 20, leaving_patience = 200;
+
+// Writes all of it unless the terminal takes nothing for `idle_polls` polls.
+void write_all(int fd, const char* data, std::size_t size, int idle_polls = patience) {
   int idle = 0;
-  while (size > 0 && idle < 20) {
+  while (size > 0 && idle < idle_polls) {
     ssize_t n = ::write(fd, data, size);
     if (n > 0) {
       data += n;
@@ -156,11 +163,19 @@ void make_raw() {
   raw.c_cc[VTIME] = 0;
 }
 
-// What giving the terminal back writes.
+// What giving the terminal back writes, at once: it is the last the
+// terminal is sent, and it is given the longest.
 void write_leaving() {
-  write_all(out_fd, cut_short, sizeof cut_short - 1);
-  write_all(out_fd, leaving_text, leaving_size);
-  write_all(out_fd, leaving, sizeof leaving - 1);
+  char all[sizeof cut_short + sizeof leaving_text + sizeof leaving];
+  std::size_t size = 0;
+  auto add = [&](const char* text, std::size_t length) {
+    std::memcpy(all + size, text, length);
+    size += length;
+  };
+  add(cut_short, sizeof cut_short - 1);
+  add(leaving_text, leaving_size);
+  add(leaving, sizeof leaving - 1);
+  write_all(out_fd, all, size, leaving_patience);
 }
 
 bool fail(std::string& why, const std::string& what) {

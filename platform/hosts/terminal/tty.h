@@ -1,5 +1,5 @@
 // The terminal itself: taken for the game (raw mode, no echo, the alternate
-// screen, no cursor, no line wrap) and given back as it was on every way out.
+// screen, no cursor, no line wrap, pastes bracketed) and given back as it was on every way out.
 // The normal ways out call `give_back_terminal`; the others are caught here:
 // a failed assertion, std::terminate and a crash (the signals SIGABRT,
 // SIGSEGV, SIGBUS, SIGFPE and SIGILL give the terminal back before they do

@@ -41,6 +41,8 @@ public:
     return now_[at] == sent_[at] ? 0 : static_cast<std::uint8_t>(now_[at] + 1);
   }
   bool row_changed(int y) const { return differs_[static_cast<std::size_t>(y)]; }
+  // A unit's colour code as it now is.
+  std::uint8_t code(int x, int y) const { return now_[static_cast<std::size_t>(y * cols_ + x)]; }
 
   // The terminal has been sent the box's units.
   void sent(const unit_box& box);

@@ -40,10 +40,11 @@ public:
       // straight away.
       direct_ = surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface);
       if (direct_) {
-        scale_place(scaled_, width, height, mode_, static_cast<std::uint32_t*>(surface->pixels),
-                    static_cast<std::size_t>(surface->pitch / 4));
+        place_picture(scaled_, width, height, mode_, note,
+                      static_cast<std::uint32_t*>(surface->pixels),
+                      static_cast<std::size_t>(surface->pitch / 4));
       } else {
-        scale_place(scaled_, width, height, mode_);
+        place_picture(scaled_, width, height, mode_, note);
       }
       whole = true;
     }
@@ -140,8 +141,9 @@ public:
     int width = 0, height = 0;
     if (whole || !texture_) {
       SDL_GetRendererOutputSize(renderer_, &width, &height);
-      if (!texture_ || width != scaled_.width || height != scaled_.height) {
-        scale_place(scaled_, width, height, mode_);
+      area before = scaled_.place;
+      place_picture(scaled_, width, height, mode_, note);
+      if (!texture_ || before.w != scaled_.place.w || before.h != scaled_.place.h) {
         if (!make_texture()) return;
       }
       whole = true;
@@ -222,42 +224,124 @@ private:
 
 } // namespace
 
+namespace {
+
+// The note's letters are the 8 x 8 font in rows of 10, at most 3 times as
+// large; a bar beside the picture takes a note when it has room for this many
+// letters a line, with a margin of 8 pixels each side.
+constexpr int note_row = 10, largest_note_scale = 3, fewest_columns = 12;
+
+// The bar beside the picture that is wider, as its left edge and width.
+std::pair<int, int> side_bar(const scaled_picture& scaled) {
+  const area& place = scaled.place;
+  int left = place.x, right = scaled.width - place.x - place.w;
+  return right >= left ? std::pair{place.x + place.w, right} : std::pair{0, left};
+}
+
+// `text` in lines of at most `columns` letters, broken after a '/' or a
+// space where one is near enough, else where the line is full.
+std::vector<std::string> wrapped(const std::string& text, std::size_t columns) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = std::min(at + columns, text.size());
+    if (end < text.size()) {
+      auto cut = text.find_last_of("/ ", end - 1);
+      if (cut != std::string::npos && cut >= at + columns / 2) end = cut + 1;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
+
+// The lit pixels of `line` at `scale`, its letters from (x, y).
+void mark_line(const std::string& line, int x, int y, int scale, std::vector<window_rect>& lit) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const std::uint8_t* rows = glyph(static_cast<unsigned char>(line[i]));
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        if (!(rows[row] & (0x80 >> column))) continue;
+        lit.push_back(
+            {x + (8 * static_cast<int>(i) + column) * scale, y + row * scale, scale, scale});
+      }
+    }
+  }
+}
+
+// Whether the picture placed so leaves a bar that a note can go in: one
+// below or above with a row's room, or one beside it with room for a few
+// letters a line.
+bool bar_for_note(const scaled_picture& scaled) {
+  const area& place = scaled.place;
+  int below = scaled.height - place.y - place.h, above = place.y;
+  return std::max(below, above) >= note_row || side_bar(scaled).second >= 8 * fewest_columns + 16;
+}
+
+} // namespace
+
+int place_picture(scaled_picture& scaled, int width, int height, scaling mode,
+                  const std::string& note, std::uint32_t* target, std::size_t pitch) {
+  scale_place(scaled, width, height, mode, target, pitch);
+  if (note.empty() || bar_for_note(scaled)) return 0;
+  // No bar: the picture makes room for one row of the note below it. The
+  // place is that of the window less the row, the window's size its own.
+  scale_place(scaled, width, std::max(height - note_row, 1), mode, target, pitch);
+  scaled.height = std::max(height, 1);
+  return note_row;
+}
+
 note_marks mark_note(const scaled_picture& scaled, const std::string& text) {
   note_marks marks;
   if (text.empty()) return marks;
   const area& place = scaled.place;
   int below = scaled.height - place.y - place.h, above = place.y;
-  // The whole text when it fits at all, else its end (the file's name).
+  int bar = std::max(below, above);
+  auto [side_x, side_w] = side_bar(scaled);
+  if (bar < note_row && side_w >= 8 * fewest_columns + 16) {
+    // Beside the picture, in lines across the bar, at the largest scale that
+    // takes three lines at most, in the middle of the bar.
+    int scale = 1;
+    std::vector<std::string> lines;
+    for (int s = largest_note_scale; s >= 1; --s) {
+      int columns = (side_w - 16) / (8 * s);
+      if (columns < fewest_columns) continue;
+      lines = wrapped(text, static_cast<std::size_t>(columns));
+      scale = s;
+      if (lines.size() <= 3) break;
+    }
+    std::size_t room = static_cast<std::size_t>(std::max(scaled.height / (note_row * scale), 1));
+    if (lines.size() > room) lines.erase(lines.begin(), lines.end() - static_cast<long>(room));
+    int height = note_row * scale * static_cast<int>(lines.size());
+    marks.strip = {side_x, std::max((scaled.height - height) / 2, 0), side_w,
+                   std::min(height, scaled.height)};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      int x = side_x + (side_w - 8 * scale * static_cast<int>(lines[i].size())) / 2;
+      mark_line(lines[i], x, marks.strip.y + (note_row * static_cast<int>(i) + 1) * scale, scale,
+                marks.lit);
+    }
+    return marks;
+  }
+  // Across a bar below or above: the whole text when it fits at all, else
+  // its end (the file's name).
   std::string shown = text;
   int columns = std::max(1, (scaled.width - 16) / 8);
   if (static_cast<int>(shown.size()) > columns)
     shown = "..." + shown.substr(shown.size() - static_cast<std::size_t>(std::max(columns - 3, 0)));
   int wide = 8 * static_cast<int>(shown.size()) + 16;
-  int across = std::clamp(scaled.width / wide, 1, 3);
-  int bar = std::max(below, above);
-  int scale = std::min(across, bar / 10);
-  int y = 0;
-  if (scale >= 1) {
-    // In the middle of its bar.
-    y = below >= 10 * scale ? place.y + place.h + (below - 10 * scale) / 2
-                            : (above - 10 * scale) / 2;
-  } else {
-    scale = 1;
-    y = scaled.height - 10;
+  int across = std::clamp(scaled.width / wide, 1, largest_note_scale);
+  int scale = std::clamp(std::min(across, bar / note_row), 1, largest_note_scale);
+  // In the middle of its bar; with none, over the window's bottom rows (the
+  // window is smaller than a row of the note).
+  int y = scaled.height - note_row;
+  if (below >= note_row * scale) {
+    y = place.y + place.h + (below - note_row * scale) / 2;
+  } else if (above >= note_row * scale) {
+    y = (above - note_row * scale) / 2;
   }
-  int height = 10 * scale;
+  int height = note_row * scale;
   marks.strip = {0, std::max(y, 0), scaled.width, std::min(height, scaled.height)};
   int x = (scaled.width - 8 * scale * static_cast<int>(shown.size())) / 2;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const std::uint8_t* rows = glyph(static_cast<unsigned char>(shown[i]));
-    for (int row = 0; row < 8; ++row) {
-      for (int column = 0; column < 8; ++column) {
-        if (!(rows[row] & (0x80 >> column))) continue;
-        marks.lit.push_back({x + (8 * static_cast<int>(i) + column) * scale,
-                             marks.strip.y + (row + 1) * scale, scale, scale});
-      }
-    }
-  }
+  mark_line(shown, x, marks.strip.y + scale, scale, marks.lit);
   return marks;
 }
 

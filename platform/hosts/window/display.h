@@ -30,9 +30,8 @@ public:
   virtual void device_reset() {}
 
   window_counts counts;
-  // A line shown in full screen, where no title bar is seen: in the bar below
-  // or above the picture when one has room for it, else over the picture's
-  // bottom edge; never in the picture that the game draws, nor in a shot.
+  // A line shown in full screen, where no title bar is seen: in a bar beside
+  // the picture (place_picture); never over the picture, nor in a shot.
   // Empty for none; the host shows the window whole after changing it.
   std::string note;
 
@@ -50,9 +49,22 @@ protected:
   }
 };
 
+// Places the picture (scale.h's scale_place) in a window of `width` x
+// `height` that shows `note`: where the picture leaves no bar that the note
+// can go in (a screen of its own 4 : 3 shape), the picture is placed in the
+// window less a row of the note at the bottom, for as long as the note is
+// shown, so that the note never covers a part of the picture (the ship
+// flies along its bottom). The rows that it makes room with; 0 for none.
+int place_picture(scaled_picture& scaled, int width, int height, scaling mode,
+                  const std::string& note, std::uint32_t* target = nullptr, std::size_t pitch = 0);
+
 // Where `text` goes in a window that shows the picture so (`strip`, black
 // behind the text), and the window pixels of its letters, white: the 8 x 8
-// font at the largest whole scale, up to 3, that fits. Nothing for no text.
+// font at the largest whole scale, up to 3, that fits. Across the bar below
+// or above the picture when one has a row's room, cut to its end if need be;
+// else in the wider bar beside it, in lines broken after a '/' or a space;
+// else over the window's bottom rows (place_picture leaves no such window).
+// Nothing for no text.
 struct note_marks {
   window_rect strip;
   std::vector<window_rect> lit;

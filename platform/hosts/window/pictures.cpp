@@ -49,12 +49,19 @@ std::filesystem::path screenshot_folder() {
     }
   }
   if (!pictures) pictures = absolute_from("XDG_PICTURES_DIR");
-  // What xdg-user-dirs names when nothing is configured.
+  // Where nothing names one (no xdg-user-dirs), the folder that most
+  // desktops make, when it is there.
   if (!pictures && home) pictures = *home / "Pictures";
   std::error_code error;
-  if (!pictures) return std::filesystem::current_path(error);
+  // A folder that is not there, or the home folder, is none.
+  auto is_home = [&](const std::filesystem::path& folder) {
+    return home && std::filesystem::equivalent(folder, *home, error);
+  };
+  if (pictures && (!std::filesystem::is_directory(*pictures, error) || is_home(*pictures)))
+    pictures.reset();
+  if (!pictures) return home ? home->lexically_normal() : std::filesystem::current_path(error);
   auto ours = (*pictures / "Gridfall").lexically_normal();
-  std::filesystem::create_directories(ours, error);
+  std::filesystem::create_directory(ours, error);
   return ours;
 }
 

@@ -99,6 +99,14 @@ void window_rows(window_options& chosen, std::vector<option_row>& rows) {
         return std::to_string(chosen.position->first) + "," +
                std::to_string(chosen.position->second);
       }));
+  // Set by the window manager, not by an option (--scale opens a window of
+  // its size all the same), and written only when it holds.
+  auto maximised = flag_row("", "", chosen.maximised, true, "maximised");
+  rows.push_back(
+      setting_row("maximised", maximised.load, [&chosen]() -> std::optional<std::string> {
+        if (!chosen.maximised) return std::nullopt;
+        return "yes";
+      }));
 }
 
 } // namespace platform

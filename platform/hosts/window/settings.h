@@ -1,5 +1,5 @@
 // The window's options and the settings it remembers from one run to the
-// next: its size and place, full screen and the scaling. The rows are the
+// next: its size and place, maximised or not, full screen and the scaling. The rows are the
 // window's own in the option table (platform/run/options.h), bound to a
 // record that the run holds and hands to the window as it opens; the window
 // leaves its size, place and full screen there as it closes, for the run to
@@ -21,9 +21,11 @@ struct window_options {
   bool integer_scale = false;
   bool fullscreen = false;
   // The window as the last run left it: its size, 0 for the default (--scale
-  // wins), and its place on the desktop.
+  // wins), and its place on the desktop; when it was left maximised, the
+  // size and place that it had before, to which it goes back.
   int width = 0, height = 0;
   std::optional<std::pair<int, int>> position;
+  bool maximised = false;
 };
 
 // Adds the window's rows to `rows`, bound to `chosen`.

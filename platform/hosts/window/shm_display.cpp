@@ -120,7 +120,7 @@ public:
       if (!image_ || width != image_->image->width || height != image_->image->height) {
         if (!make_image(width, height)) return;
       } else {
-        scale_place(scaled_, width, height, mode_, image_->pixels(), image_->pitch());
+        place_picture(scaled_, width, height, mode_, note, image_->pixels(), image_->pitch());
       }
       whole = true;
     }
@@ -188,7 +188,7 @@ private:
     auto made = std::make_unique<shared_image>(display_, visual_, depth_, width, height);
     if (!made->image) return false;
     image_ = std::move(made);
-    scale_place(scaled_, width, height, mode_, image_->pixels(), image_->pitch());
+    place_picture(scaled_, width, height, mode_, note, image_->pixels(), image_->pitch());
     return true;
   }
 

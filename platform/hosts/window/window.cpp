@@ -26,9 +26,11 @@
 #include "platform/hosts/window/controllers.h"
 #include "platform/hosts/window/desktop.h"
 #include "platform/hosts/window/display.h"
+#include "platform/hosts/window/icon.h"
 #include "platform/hosts/window/keys.h"
 #include "platform/hosts/window/pictures.h"
 #include "platform/hosts/window/placement.h"
+#include "platform/hosts/window/probe.h"
 #include "platform/hosts/window/settings.h"
 #include "platform/hosts/window/x11.h"
 #include "platform/pc/keyboard.h"
@@ -36,6 +38,7 @@
 #include "platform/pc/video.h"
 #include "platform/run/png.h"
 #include "platform/run/quote.h"
+#include "platform/run/run.h"
 #include "platform/run/signals.h"
 #include "platform/run/whole_file.h"
 
@@ -78,6 +81,15 @@ public:
               std::unique_ptr<display> shown)
       : paced_host(run), chosen_(chosen), window_(window), display_(std::move(shown)) {
     open_window_host = this;
+  }
+
+  // The window opens at `place`, its frame's corner and its size.
+  void opened_at(const SDL_Rect& place) {
+    restored_ = chosen_;
+    restored_.width = place.w;
+    restored_.height = place.h;
+    restored_.position = std::pair{place.x, place.y};
+    before_restored_ = restored_;
   }
 
   ~window_host() override { close(); }
@@ -292,6 +304,7 @@ private:
       // Shown, uncovered, resized, ...: the window's size is asked again and
       // all of it drawn anew. Focus and the pointer's comings and goings
       // change nothing on it.
+      track_restored(event.window.event);
       switch (event.window.event) {
       case SDL_WINDOWEVENT_ENTER:
       case SDL_WINDOWEVENT_LEAVE:
@@ -412,15 +425,53 @@ private:
     SDL_SetWindowPosition(window_, place.x + frame.left, place.y + frame.top);
   }
 
-  // The window's size and place while it is not full screen.
+  bool maximised() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED; }
+
+  // Keeps the size and place that the window has while it is neither
+  // maximised nor full screen, the one that it goes back to. The window
+  // manager may send the maximised size before it says that the window is
+  // maximised: a size that is the maximised one is then put back to the one
+  // before.
+  void track_restored(Uint8 what) {
+    if (full_) return;
+    if (what == SDL_WINDOWEVENT_MAXIMIZED) {
+      int width = 0, height = 0;
+      SDL_GetWindowSize(window_, &width, &height);
+      if (restored_.width == width && restored_.height == height) restored_ = before_restored_;
+      return;
+    }
+    if ((what != SDL_WINDOWEVENT_SIZE_CHANGED && what != SDL_WINDOWEVENT_MOVED &&
+         what != SDL_WINDOWEVENT_RESTORED) ||
+        maximised())
+      return;
+    auto now = as_left(window_, x11_frame(window_), chosen_);
+    if (now.width == restored_.width && now.height == restored_.height &&
+        now.position == restored_.position)
+      return;
+    if (now.width != restored_.width || now.height != restored_.height)
+      before_restored_ = restored_;
+    restored_ = now;
+  }
+
+  // The window's size and place while it is not full screen: a maximised
+  // window's is the one that it goes back to.
   void remember_place() {
-    if (!full_) chosen_ = as_left(window_, x11_frame(window_), chosen_);
+    if (full_) return;
+    if (maximised()) {
+      chosen_.width = restored_.width;
+      chosen_.height = restored_.height;
+      chosen_.position = restored_.position;
+    } else {
+      chosen_ = as_left(window_, x11_frame(window_), chosen_);
+    }
   }
 
   // The options for the next run: the window as it is left.
   void keep_settings() {
+    if (!full_) maximised_ = maximised();
     remember_place();
     chosen_.fullscreen = full_;
+    chosen_.maximised = maximised_;
   }
 
   // Closes the window: the text input, the renderer and its texture, the
@@ -467,8 +518,11 @@ private:
   SDL_Rect windowed_{};
   // Another program has destroyed the window.
   bool gone_ = false;
-  // The window was maximised as it went full screen.
+  // The window was maximised as it went full screen (as it closed).
   bool maximised_ = false;
+  // The size and place that a maximised window goes back to, and the size
+  // it had before them.
+  window_options restored_, before_restored_;
   // When the server's events were last read, when it was last known to have
   // sent nothing more, and whether a key came since the last read.
   clock::time_point read_at_{}, known_at_{};
@@ -480,24 +534,101 @@ private:
   std::string note_;
 };
 
-// A window on the display that the environment names; SDL would otherwise
-// fall back to a window that nobody sees. SDL_VIDEODRIVER still chooses.
+// The value of `variable` as the messages name it: DISPLAY=:1.
+std::string named_as(const char* variable) {
+  const char* value = std::getenv(variable);
+  return std::string(variable) + "=" + printable(value ? value : "");
+}
+
+// The video drivers to try, in SDL_VIDEODRIVER's form: the user's, else
+// those of the displays that the environment names (X11 first); SDL would
+// otherwise fall back to a window that nobody sees. Each display is asked
+// first whether it answers at all, and a Wayland one whether it has the
+// input seat that SDL needs; one that does not is passed over, said so
+// when it would have been tried first, and a Wayland display passed over
+// so is tried on X11 when a DISPLAY is named (Xwayland). False, with `why`,
+// when no display is left.
 bool choose_video_driver(std::string& why) {
-  if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) return true;
-  std::string drivers;
-  for (auto [variable, driver] : {std::pair{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}}) {
-    const char* value = std::getenv(variable);
-    if (!value || !*value) continue;
-    // Wayland finds a display that is not a path in XDG_RUNTIME_DIR.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (driver == std::string("wayland") && *value != '/' && !(runtime && *runtime)) continue;
-    drivers += std::string(drivers.empty() ? "" : ",") + driver;
+  std::vector<std::string> drivers;
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (hint) {
+    std::string list = hint;
+    for (std::size_t at = 0; at <= list.size();) {
+      std::size_t comma = std::min(list.find(',', at), list.size());
+      if (comma > at) drivers.push_back(list.substr(at, comma - at));
+      at = comma + 1;
+    }
+  } else {
+    for (auto [variable, driver] : {std::pair{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}}) {
+      const char* value = std::getenv(variable);
+      if (!value || !*value) continue;
+      // Wayland finds a display that is not a path in XDG_RUNTIME_DIR.
+      const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      if (driver == std::string("wayland") && *value != '/' && !(runtime && *runtime)) continue;
+      drivers.push_back(driver);
+    }
   }
   if (drivers.empty()) {
     why = "no display (DISPLAY and WAYLAND_DISPLAY name none)";
     return false;
   }
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  auto is = [](const std::string& driver, const char* name) {
+    return SDL_strcasecmp(driver.c_str(), name) == 0;
+  };
+  const char* x_display = std::getenv("DISPLAY");
+  bool x_named = x_display && *x_display;
+  std::vector<std::string> kept, passed;
+  for (std::size_t i = 0; i < drivers.size(); ++i) {
+    const auto& driver = drivers[i];
+    auto answer = display_answer::answers;
+    bool seat = true;
+    if (is(driver, "x11") && x_named) {
+      answer = x11_answers(x_display, display_answer_limit);
+    } else if (is(driver, "wayland") && sdl_needs_a_seat()) {
+      answer = wayland_answers(display_answer_limit, seat);
+    }
+    // A stop signal while waiting ends the run as it would have ended it
+    // in play; nothing has been opened or written yet.
+    if (answer == display_answer::stopped) end_run_now(128 + stop_signal());
+    bool x11 = is(driver, "x11");
+    if (answer == display_answer::silent) {
+      passed.push_back((x11 ? "the X server at " + named_as("DISPLAY")
+                            : "the Wayland display at " + named_as("WAYLAND_DISPLAY")) +
+                       " did not answer within " +
+                       std::to_string(std::chrono::seconds(display_answer_limit).count()) +
+                       " seconds");
+      continue;
+    }
+    if (answer == display_answer::answers && !seat) {
+      SDL_version linked;
+      SDL_GetVersion(&linked);
+      passed.push_back("the Wayland display at " + named_as("WAYLAND_DISPLAY") +
+                       " has no input seat, without which SDL " + std::to_string(linked.major) +
+                       "." + std::to_string(linked.minor) + "." + std::to_string(linked.patch) +
+                       " crashes (2.30 does not)");
+      bool x11_listed = std::any_of(drivers.begin(), drivers.end(),
+                                    [&](const std::string& d) { return is(d, "x11"); });
+      if (x_named && !x11_listed) drivers.push_back("x11");
+      continue;
+    }
+    if (kept.empty() && !passed.empty()) {
+      for (const auto& reason : passed)
+        std::fprintf(stderr, "gridfall: %s: trying %s\n", reason.c_str(),
+                     x11                     ? "X11"
+                     : is(driver, "wayland") ? "Wayland"
+                                             : driver.c_str());
+    }
+    kept.push_back(driver);
+  }
+  if (kept.empty()) {
+    why.clear();
+    for (const auto& reason : passed) why += (why.empty() ? "" : "; ") + reason;
+    return false;
+  }
+  if (hint && passed.empty()) return true;
+  std::string list;
+  for (const auto& driver : kept) list += (list.empty() ? "" : ",") + driver;
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, list.c_str(), SDL_HINT_OVERRIDE);
   return true;
 }
 
@@ -531,6 +662,7 @@ std::unique_ptr<host> open_window(const options& run, window_options& chosen, st
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   auto fail = [&](const std::string& what) {
     why = "cannot open a window: " + what;
+    x11_unwatch();
     SDL_Quit();
     return nullptr;
   };
@@ -547,21 +679,32 @@ std::unique_ptr<host> open_window(const options& run, window_options& chosen, st
   SDL_Window* window = SDL_CreateWindow(title, place.x, place.y, place.w, place.h,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window) return fail(std::string("no window: ") + SDL_GetError());
+  // Watched from here on: a server that stops answering while the window
+  // opens lets a stop signal end the run, as in play.
+  x11_watch(window);
   std::string note;
   SDL_Rect framed = window_place(chosen, x11_frame(window), note);
   if (!note.empty()) std::fprintf(stderr, "gridfall: %s\n", note.c_str());
   if (framed.w != place.w || framed.h != place.h) SDL_SetWindowSize(window, framed.w, framed.h);
   if (framed.x != place.x || framed.y != place.y) SDL_SetWindowPosition(window, framed.x, framed.y);
-  x11_watch(window);
   // Another program may destroy the window: X says so in an event of its own.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_SetWindowMinimumSize(window, logical_width, logical_height);
+  // The ship, for the taskbar and the title bar (on X, _NET_WM_ICON).
+  if (SDL_Surface* icon = window_icon()) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
   auto shown = make_display(window, scaling_of(chosen), why);
   if (!shown) {
     SDL_DestroyWindow(window);
     return fail(why);
   }
   auto host = std::make_unique<window_host>(run, chosen, window, std::move(shown));
+  host->opened_at(framed);
+  // Maximised before it shows, the window manager takes its size as the one
+  // to go back to. A window of --scale's size is not.
+  if (chosen.maximised && chosen.scale == 0) SDL_MaximizeWindow(window);
   if (chosen.fullscreen) host->fullscreen(true);
   SDL_ShowWindow(window);
   SDL_StartTextInput();

@@ -9,23 +9,28 @@
 namespace {
 
 using platform::term::decode_input;
+using platform::term::input;
+using platform::term::input_reader;
 
-// Every key in the bytes, read as the host reads them once nothing more
-// comes; 3 stands for Ctrl-C, 26 for Ctrl-Z, 5 for the terminal's answer to a
-// status request.
-std::vector<std::uint16_t> keys_in(std::string_view bytes) {
+// Every key in the bytes, read as the host reads them, a byte at a time, and
+// then once nothing more comes; 3 stands for Ctrl-C, 26 for Ctrl-Z, 5 for the
+// terminal's answer to a status request. `most_held`: the most bytes that
+// the reader held at once.
+std::vector<std::uint16_t> keys_in(std::string_view bytes, std::size_t* most_held = nullptr) {
+  input_reader reader;
+  std::vector<input> read;
+  for (char c : bytes) {
+    platform::term::read_byte(reader, c, read);
+    if (most_held) *most_held = std::max(*most_held, reader.pending.size());
+  }
+  platform::term::settle_input(reader, read);
+  EXPECT_TRUE(reader.pending.empty()) << "bytes left of a settled input";
   std::vector<std::uint16_t> codes;
-  while (!bytes.empty()) {
-    auto key = decode_input(bytes, true);
-    if (key.used == 0) {
-      ADD_FAILURE() << "nothing taken of a settled input";
-      break;
-    }
+  for (const auto& key : read) {
     if (key.interrupt) codes.push_back(3);
     if (key.stop) codes.push_back(26);
     if (key.answer) codes.push_back(5);
     if (key.code) codes.push_back(*key.code);
-    bytes.remove_prefix(key.used);
   }
   return codes;
 }
@@ -113,8 +118,38 @@ TEST(TerminalKeys, AnUnfinishedSequenceWaitsUnlessNothingMoreComes) {
 }
 
 TEST(TerminalKeys, OverlongOrBrokenSequencesAreDroppedWithoutLosingWhatFollows) {
-  EXPECT_EQ(keys_in("\x1b[" + std::string(40, '1') + "~j"), (std::vector<std::uint16_t>{0x246A}));
+  const std::vector<std::uint16_t> j = {0x246A};
+  EXPECT_EQ(keys_in("\x1b[" + std::string(40, '1') + "~j"), j);
   EXPECT_EQ(keys_in("\x1b[12\rj"), (std::vector<std::uint16_t>{0x1C0D, 0x246A}));
+  // However long a sequence grows, a few bytes of it are held at a time,
+  // and none of it is a key; the key after it is.
+  std::size_t held = 0;
+  EXPECT_EQ(keys_in("\x1b[" + std::string(80'000, '1') + "~j", &held), j);
+  EXPECT_EQ(keys_in("\x1b[" + std::string(80'000, ';') + "\x1b[Aj", &held),
+            (std::vector<std::uint16_t>{0x4800, 0x246A}));
+  EXPECT_LT(held, 100u);
+  // One that never ends is dropped once nothing more comes.
+  EXPECT_EQ(keys_in("\x1b[" + std::string(1000, '2')), std::vector<std::uint16_t>{});
+}
+
+TEST(TerminalKeys, APasteIsDroppedWhole) {
+  std::string paste = "j\x1b\x03\x1a\x1b[0n\x1b[200~ kims\r";
+  for (int i = 0; i < 10'000; ++i) paste += "pasted words ";
+  std::size_t held = 0;
+  // The keys before and after it are kept; nothing within it is a key, an
+  // interrupt, a stop or an answer.
+  EXPECT_EQ(keys_in("k\x1b[200~" + paste + "\x1b[201~\x1bOPs", &held),
+            (std::vector<std::uint16_t>{0x256B, 0x3B00, 0x1F73}));
+  EXPECT_LT(held, 10u);
+  EXPECT_EQ(keys_in("\x1b[200~\x1b[201\x1b[201~\x1b[201~j"), (std::vector<std::uint16_t>{0x246A}));
+  // A paste whose end never comes ends once nothing more comes.
+  input_reader reader;
+  std::vector<input> read;
+  for (char c : std::string("\x1b[200~abc")) platform::term::read_byte(reader, c, read);
+  platform::term::settle_input(reader, read);
+  platform::term::read_byte(reader, 'j', read);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].code, 0x246A);
 }
 
 } // namespace

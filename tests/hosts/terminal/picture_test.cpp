@@ -15,6 +15,7 @@
 #include "platform/hosts/terminal/capabilities.h"
 #include "platform/hosts/terminal/dots.h"
 #include "platform/hosts/terminal/layout.h"
+#include "platform/hosts/terminal/pacing.h"
 #include "platform/hosts/terminal/painter.h"
 #include "platform/hosts/terminal/symbols.h"
 #include "platform/hosts/terminal/too_small.h"
@@ -93,6 +94,26 @@ TEST(TerminalPicture, TheEnvironmentSaysWhatTheTerminalCanShow) {
   }
 }
 
+TEST(TerminalPicture, EachKindOfTerminalHasANameOfItsOwn) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"TERM=xterm-kitty"}, "kitty"},
+      {{"TERM=xterm-256color", "KITTY_WINDOW_ID=1"}, "kitty"},
+      {{"TERM=linux"}, "linux"},
+      {{"TERM=tmux-256color", "TMUX=/tmp/s,1,0", "KITTY_WINDOW_ID=1"}, "tmux"},
+      {{"TERM=screen.xterm-256color"}, "screen"},
+      {{"TERM=xterm-256color", "VTE_VERSION=7006"}, "vte"},
+      {{"TERM=xterm-256color", "KONSOLE_VERSION=220401"}, "konsole"},
+      // An xterm started from GNOME Terminal keeps its variables.
+      {{"TERM=xterm", "VTE_VERSION=7006"}, "xterm"},
+      {{"TERM=foot-extra"}, "foot"},
+      {{"TERM=xterm-256color", "TERM_PROGRAM=WezTerm"}, "wezterm"},
+      {{"TERM=xterm-256color"}, "xterm-256color"},
+      {{"TERM=my term: = 1"}, "myterm1"},
+      {{}, "unknown"},
+  };
+  for (const auto& [env, kind] : cases) EXPECT_EQ(kind_of_terminal(env), kind) << kind;
+}
+
 struct layout_case {
   const char* what;
   capabilities caps;
@@ -125,6 +146,12 @@ TEST(TerminalPicture, ThePictureHasTheShapeOfThePcsScreen) {
     {"sixel, 10 x 20 cells",sixel, {100, 25, 1000, 500},  {180, 40, 640, 400},   2, 2, 18, 82, 2, 22},
     {"sixel, 8 x 16 cells", sixel, {80, 30, 640, 480},    {0, 32, 640, 400},     2, 2, 0, 80, 2, 27},
     {"sixel 200 x 60",      sixel, {200, 60, 2000, 1200}, {360, 90, 1280, 1000}, 4, 5, 36, 164, 4, 55},
+    // A terminal larger than the picture can use: no dot smaller than the
+    // PC's pixel, no image larger than a screen, the picture centred.
+    {"sextants 65,535 square", {graphics::symbols, true, sextants}, {65535, 65535},
+                            {65374, 98213, 320, 180}, 0, 0, 32687, 32847, 32737, 32798},
+    {"halves 1000 x 3000",  {graphics::symbols, true, halves},   {1000, 3000}, {367, 2900, 267, 200}, 0, 0, 367, 634, 1450, 1550},
+    {"kitty 1000 x 300",    kitty, {1000, 300, 10000, 6000}, {3390, 1800, 3200, 2400}, 10, 12, 339, 659, 90, 210},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -166,6 +193,18 @@ TEST(TerminalPicture, ATerminalTooSmallForAUsefulPictureSaysWhatWouldDoAndHowToQ
       for (char c : text) found += c == ' ' ? "" : std::string(1, c);
       EXPECT_NE(found.find(squeezed), std::string::npos) << words << " in " << text;
     }
+  }
+  // What it is told hangs not on the pixels that its cells have: 64 x 24
+  // with quadrants, and that is enough whatever their shape.
+  for (auto [w, h] : {std::pair{6, 13}, {7, 14}, {9, 18}, {10, 20}}) {
+    capabilities caps{graphics::symbols, true, quadrants};
+    for (auto [cols, rows] : {std::pair{44, 10}, {77, 22}}) {
+      auto l = plan_layout(caps, {cols, rows, cols * w + 4, rows * h + 4});
+      ASSERT_TRUE(l.too_small);
+      EXPECT_EQ(std::pair(l.need_cols, l.need_rows), std::pair(64, 24))
+          << cols << "x" << rows << ", cells " << w << "x" << h;
+    }
+    EXPECT_FALSE(plan_layout(caps, {64, 24, 64 * w + 4, 24 * h + 4}).too_small) << w << "x" << h;
   }
   // The smallest common terminals are big enough, in every set: the Linux
   // console's 80 x 25 in half blocks too.
@@ -528,6 +567,50 @@ TEST(TerminalPicture, APictureCutShortAtItsLimitIsFinishedByTheNext) {
       pixels.feed(out);
       decode(picture, codes);
       EXPECT_EQ(terminal_test::wrong_pixels(pixels, l, codes), 0);
+    }
+  }
+}
+
+TEST(TerminalPicture, EveryStillScreenIsWholeInASixelTerminalThatKeepsOneImageACell) {
+  // The title, the speed screen, a hint page and the closing screen, from a
+  // headless game.
+  std::string folder = harness::temp_file("still-shots");
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> extra;
+  for (int wait : {1, 2, 4, 6})
+    extra.insert(extra.end(), {"--shot", "wait:" + std::to_string(wait) + "=" + folder + "/" +
+                                             std::to_string(wait) + ".png"});
+  auto run = harness::run("seed 5\nat 0 key space\nat 0 key 2\nat 30 key f1\nat 31 key x\n"
+                          "at 60 key esc\nat 60 key x\n",
+                          extra);
+  ASSERT_EQ(run.status, 0);
+  // mlterm at 120 x 40 in cells of several fonts' sizes. Each screen comes
+  // in pictures of a few kilobytes, as before the terminal's speed is known,
+  // all of them read before the screen is drawn.
+  for (auto [w, h] : {std::pair{7, 14}, {8, 16}, {9, 18}, {10, 20}, {10, 17}}) {
+    capabilities caps{graphics::sixel, true};
+    layout l = plan_layout(caps, {120, 40, 120 * w, 40 * h});
+    painter paint(caps, l);
+    terminal_test::pixel_screen screen(l);
+    screen.replacing = true;
+    std::string out;
+    paint.forget(out);
+    screen.feed(out);
+    std::vector<std::uint8_t> last;
+    for (int wait : {1, 2, 4, 6}) {
+      static codes_t codes;
+      std::vector<std::uint8_t> picture;
+      ASSERT_TRUE(read_shot(folder + "/" + std::to_string(wait) + ".png", codes, picture));
+      screen.draw();
+      auto left = last.empty() ? std::bitset<screen_height>().set() : rows_changed(last, picture);
+      for (int pictures = 0; left.any() && pictures < 100; ++pictures) {
+        std::string step;
+        left = paint.paint(picture.data(), left, step, first_pictures);
+        screen.feed(step);
+      }
+      EXPECT_EQ(terminal_test::wrong_pixels(screen, l, codes), 0)
+          << "key wait " << wait << ", cells of " << w << " x " << h;
+      last = picture;
     }
   }
 }

@@ -4,6 +4,10 @@
 // placed over cells, scaled to them without blending, its frame edited with
 // PNG data; sixel: images drawn from the cursor's cell, "transparent"
 // background, the four colour registers, runs, bands), fed whole sequences.
+// A sixel terminal may also be one that keeps one image a cell, as mlterm
+// does: an image replaces the picture of each cell it covers, so that where
+// it is transparent the cell shows what the screen showed when last drawn,
+// not what an image since then put there.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -67,11 +71,41 @@ struct pixel_screen {
   int place_col = 0, place_row = 0, place_c = 0, place_r = 0, offset_x = 0, offset_y = 0;
   std::string chunks, first_keys;
   int transmits = 0, edits = 0, sixels = 0;
+  // Sixel images replace the cells' pictures; the screen as last drawn, and
+  // the cells that an image covered since.
+  bool replacing = false;
+  std::vector<int> drawn;
+  std::vector<bool> covered;
 
   explicit pixel_screen(const platform::term::layout& l)
       : width(l.size.cols * l.cell_width), height(l.size.rows * l.cell_height),
         cell_w(l.cell_width), cell_h(l.cell_height),
         pixels(static_cast<std::size_t>(width * height), -1) {}
+
+  // The screen is drawn as it now is.
+  void draw() {
+    drawn = pixels;
+    covered.assign(static_cast<std::size_t>(width / cell_w * (height / cell_h)), false);
+  }
+
+  // An image of `w` x `h` pixels from the cursor's cell replaces the
+  // pictures of the cells it covers.
+  void replace_cells(int w, int h) {
+    if (drawn.empty()) draw();
+    int cols = width / cell_w;
+    for (int r = row; r < std::min(height / cell_h, row + (h + cell_h - 1) / cell_h); ++r) {
+      for (int c = col; c < std::min(cols, col + (w + cell_w - 1) / cell_w); ++c) {
+        std::size_t cell = static_cast<std::size_t>(r * cols + c);
+        if (covered[cell]) {
+          for (int y = r * cell_h; y < (r + 1) * cell_h; ++y) {
+            std::size_t at = static_cast<std::size_t>(y * width + c * cell_w);
+            std::copy(&drawn[at], &drawn[at] + cell_w, &pixels[at]);
+          }
+        }
+        covered[cell] = true;
+      }
+    }
+  }
 
   // The pixel that the screen shows: kitty's image over the rest.
   int at(int x, int y) const {
@@ -190,8 +224,12 @@ struct pixel_screen {
     for (std::size_t i = q + 1; i < body.size();) {
       char c = body[i];
       if (c == '"') {
-        ++i;
-        while (i < body.size() && (isdigit(body[i]) || body[i] == ';')) ++i;
+        int raster[4] = {};
+        for (int& v : raster) {
+          ++i;
+          v = number(i);
+        }
+        if (replacing) replace_cells(raster[2], raster[3]);
       } else if (c == '#') {
         ++i;
         int n = number(i);

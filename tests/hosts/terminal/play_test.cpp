@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/hosts/terminal/capabilities.h"
 #include "platform/hosts/terminal/dots.h"
 #include "platform/hosts/terminal/layout.h"
+#include "platform/hosts/terminal/symbols.h"
 #include "tests/hosts/terminal/pty.h"
 #include "tests/hosts/terminal/screen.h"
 #include "tests/hosts/window/support.h"
@@ -24,6 +26,8 @@ namespace {
 using namespace std::chrono_literals;
 using platform::term::capabilities;
 using platform::term::graphics;
+using platform::term::symbol_dot_cols;
+using platform::term::symbol_dot_rows;
 using platform::term::symbol_set;
 using terminal_test::pty_game;
 using terminal_test::pty_options;
@@ -131,6 +135,90 @@ TEST(TerminalPlay, EachKindOfTerminalGetsTheSymbolsItDraws) {
     if (k.symbols != symbol_set::halves) {
       EXPECT_GT(own, 20) << what;
     }
+    kill(game.game(), SIGTERM);
+    EXPECT_EQ(game.status(), 143) << what;
+  }
+}
+
+// The environment that preloads the probe of the start (start_probe.cpp),
+// with `more`.
+std::vector<std::string> probed(std::vector<std::string> more) {
+  more.push_back("LD_PRELOAD=" GRIDFALL_START_PROBE);
+  // A program built with AddressSanitizer wants its library first.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  more.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                 "verify_asan_link_order=0");
+  return more;
+}
+
+TEST(TerminalPlay, AStopSignalAtAnyMomentOfTheStartGivesTheTerminalBack) {
+  // The calls of the start, to the title's first picture, once.
+  std::string f = folder();
+  std::vector<std::string> calls;
+  {
+    pty_game game(
+        {100, 40, 0, 0, probed({"GRIDFALL_PROBE_LOG=" + f + "/calls"}), {"--host", "terminal"}});
+    ASSERT_TRUE(game.until(pictured));
+    std::ifstream log(f + "/calls");
+    for (std::string line; std::getline(log, line);) calls.push_back(line);
+    kill(game.game(), SIGTERM);
+    EXPECT_EQ(game.status(), 143);
+  }
+  ASSERT_GT(calls.size(), 10u);
+  // A stop signal while each step of the start is held open: the first call
+  // of each run of the same calls.
+  int moments = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (i > 0 && calls[i] == calls[i - 1]) continue;
+    ++moments;
+    std::string what = "a stop at call " + std::to_string(i + 1) + " (" + calls[i] + ")";
+    std::string held = f + "/held" + std::to_string(i + 1);
+    pty_game game(
+        {100,
+         40,
+         0,
+         0,
+         probed({"GRIDFALL_PROBE_AT=" + std::to_string(i + 1), "GRIDFALL_PROBE_HELD=" + held}),
+         {"--host", "terminal"}});
+    EXPECT_TRUE(harness::eventually([&] { return std::filesystem::exists(held); }, 20s)) << what;
+    kill(game.game(), SIGTERM);
+    EXPECT_EQ(game.status(), 143) << what;
+    game.expect_given_back(what);
+  }
+  EXPECT_GT(moments, 10);
+}
+
+// Whether the screen shows only symbols of `set`, and some of its own.
+bool drawn_in(const terminal_seen& s, symbol_set set) {
+  int foreign = 0, own = 0;
+  for (const auto& c : s.screen.cells) {
+    auto bits = terminal_test::lit_dots(c.ch, set);
+    if (!bits) ++foreign;
+    own += bits && *bits != 0 && *bits != (1 << (symbol_dot_cols(set) * symbol_dot_rows(set))) - 1;
+  }
+  return foreign == 0 && own > 20;
+}
+
+TEST(TerminalPlay, AChosenSetIsRememberedForItsKindOfTerminalAndAutoForgetsIt) {
+  struct start {
+    std::string term, option;
+    symbol_set drawn;
+  };
+  for (const start& run : std::vector<start>{
+           {"TERM=linux", "quadrants", symbol_set::quadrants},
+           // Another kind of terminal keeps its own.
+           {"TERM=xterm-kitty", "", symbol_set::sextants},
+           {"TERM=linux", "", symbol_set::quadrants},
+           {"TERM=linux", "auto", symbol_set::halves},
+           {"TERM=xterm-kitty", "halves", symbol_set::halves},
+           {"TERM=linux", "", symbol_set::halves},
+       }) {
+    std::string what = run.term + " " + run.option;
+    std::vector<std::string> args = {"--host", "terminal"};
+    if (!run.option.empty()) args.insert(args.end(), {"--term-symbols", run.option});
+    pty_game game({100, 40, 0, 0, {run.term}, args});
+    ASSERT_TRUE(game.until(pictured)) << what;
+    EXPECT_TRUE(game.look([&](const terminal_seen& s) { return drawn_in(s, run.drawn); })) << what;
     kill(game.game(), SIGTERM);
     EXPECT_EQ(game.status(), 143) << what;
   }
@@ -326,6 +414,77 @@ TEST(TerminalPlay, APictureWaitsForTheTerminalsAnswerToTheOneBefore) {
   EXPECT_EQ(game.status(), 0);
   // The answers were no keys: the recording has the four typed.
   EXPECT_EQ(keys_in(f + "/game.keys"), 4u) << slurp(f + "/game.keys");
+}
+
+TEST(TerminalPlay, ATerminalThatStallsAtTheEndGetsTheTerminalBackOnceItReadsAgain) {
+  pty_game game({100, 40, 0, 0, {}, {"--host", "terminal"}});
+  ASSERT_TRUE(game.until(pictured));
+  // The link stalls with all that it holds unread, and the game is played
+  // and ended behind it; two seconds later the link reads again.
+  game.reading(false);
+  game.fill_link();
+  game.type(" 2\x1bx");
+  std::this_thread::sleep_for(2s);
+  game.reading(true);
+  EXPECT_EQ(game.status(), 0);
+  game.expect_given_back("after the stall");
+}
+
+TEST(TerminalPlay, KeysTypedInBulkHoldNoMemoryAndAPasteIsDroppedWhole) {
+  std::string f = folder();
+  pty_game game({100,
+                 40,
+                 0,
+                 0,
+                 {},
+                 {"--host", "terminal", "--record", f + "/game.keys", "--trace", f + "/t.jsonl"}});
+  ASSERT_TRUE(game.until(pictured));
+  EXPECT_TRUE(game.look([](const terminal_seen& s) { return s.bracketed_paste; }));
+  game.type(" 2");
+  ASSERT_TRUE(harness::eventually([&] { return lines(f + "/t.jsonl") >= 20; }, 20s));
+  // Megabytes typed far faster than a key a frame: the game keeps no more
+  // of them than its buffer takes.
+  std::size_t before = game.memory();
+  std::string bulk(64 * 1024, 'j');
+  for (int i = 0; i < 32; ++i) game.type(bulk);
+  EXPECT_LT(game.memory(), before + 2 * 1024 * 1024) << "from " << before;
+  // A paste of 100 KB, its keys none of the game's; Esc acts at once after
+  // it (within the keys held from before, at a frame each).
+  std::string paste = "\x1b[200~";
+  while (paste.size() < 100 * 1024) paste += "ismk \x1b[A\x1bOP\x03\x1a\r";
+  game.type(paste + "\x1b[201~");
+  std::size_t typed_at = lines(f + "/t.jsonl");
+  game.type("\x1b");
+  ASSERT_TRUE(harness::eventually(
+      [&] { return slurp(f + "/game.keys").find(" key esc\n") != std::string::npos; }, 20s));
+  std::string recording = slurp(f + "/game.keys");
+  std::size_t esc_frame =
+      std::stoul(recording.substr(recording.rfind("at ", recording.find(" key esc")) + 3));
+  EXPECT_LE(esc_frame, typed_at + 60) << "Esc typed at frame " << typed_at;
+  for (const char* key : {" key i\n", " key s\n", " key m\n", " key up\n", " key f1\n"})
+    EXPECT_EQ(recording.find(key), std::string::npos) << key << " in\n" << recording;
+  game.type("x");
+  EXPECT_EQ(game.status(), 0);
+  game.expect_given_back("the end");
+}
+
+TEST(TerminalPlay, AnswersThatComeLateAreTheGamesNotTheShells) {
+  std::string f = folder();
+  pty_game game({100, 40, 0, 0, {}, {"--host", "terminal", "--shot", "wait:4=" + f + "/end.png"}});
+  ASSERT_TRUE(game.until(pictured));
+  // The answers stop; the game is played to its closing screen, and ended
+  // while it owes answers, which come half a second later: it waits for
+  // them, and they are not left for the shell.
+  game.answering(false);
+  game.type(" 2\x1b");
+  ASSERT_TRUE(harness::eventually([&] { return std::filesystem::exists(f + "/end.png"); }, 20s));
+  ASSERT_TRUE(game.until([](const terminal_seen& s) { return s.requests > s.answered; }));
+  game.type("x");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(game.status(0s)) << "the game ended owing answers";
+  game.answering(true);
+  EXPECT_EQ(game.status(), 0);
+  EXPECT_EQ(game.left_for_the_shell(), "");
 }
 
 TEST(TerminalPlay, WhatIsTypedAfterTheKeyThatEndsTheGameIsLeftForTheShell) {

@@ -46,12 +46,13 @@ struct pty_options {
   // out); TERM=xterm-256color when none is given.
   std::vector<std::string> env;
   std::vector<std::string> args; // after the program's name
+  bool answering = true;         // whether status requests are answered
 };
 
 // What the terminal has been sent, as far as the tests look.
 struct terminal_seen {
   screen_model screen{80, 24};
-  bool alternate = false, cursor = true, wrap = true;
+  bool alternate = false, cursor = true, wrap = true, bracketed_paste = false;
   std::size_t bytes = 0;
   int requests = 0, answered = 0;
   std::string text() const {
@@ -71,6 +72,7 @@ class pty_game {
 public:
   explicit pty_game(const pty_options& o) {
     seen_.screen = screen_model(o.cols, o.rows);
+    answering_ = o.answering;
     // The modes of a fresh terminal, as its shell has them.
     int m = -1, s = -1;
     if (openpty(&m, &s, nullptr, nullptr, nullptr) == 0) {
@@ -134,6 +136,22 @@ public:
     for (; on && withheld_ > 0; --withheld_) answer();
   }
 
+  // Whether what the program writes is read: a terminal behind a link that
+  // stalls reads nothing meanwhile.
+  void reading(bool on) { reading_ = on; }
+
+  // Fills what the link holds, to the last byte, with bytes that show
+  // nothing (NUL), as pictures that the terminal has not read yet would.
+  void fill_link() {
+    int slave = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(slave, 0);
+    const std::string block(4096, '\0');
+    for (std::size_t size : {std::size_t{4096}, std::size_t{1}}) {
+      while (write(slave, block.data(), size) > 0) {}
+    }
+    close(slave);
+  }
+
   template <class F>
   auto look(F f) {
     std::lock_guard lock(mutex_);
@@ -181,9 +199,22 @@ public:
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(now.c_cc), sizeof now.c_cc),
               std::string(reinterpret_cast<const char*>(before_.c_cc), sizeof before_.c_cc))
         << what;
-    EXPECT_TRUE(
-        until([](const terminal_seen& s) { return !s.alternate && s.cursor && s.wrap; }, 5s))
-        << what << ": the alternate screen, the cursor or line wrap not given back";
+    EXPECT_TRUE(until(
+        [](const terminal_seen& s) {
+          return !s.alternate && s.cursor && s.wrap && !s.bracketed_paste;
+        },
+        5s))
+        << what << ": the alternate screen, the cursor, line wrap or pastes not given back";
+  }
+
+  // The memory that the game holds, in bytes (its resident set).
+  std::size_t memory() const {
+    std::ifstream status("/proc/" + std::to_string(game_) + "/status");
+    for (std::string word; status >> word;) {
+      std::size_t kilobytes = 0;
+      if (word == "VmRSS:" && status >> kilobytes) return kilobytes * 1024;
+    }
+    return 0;
   }
 
   // The game's state in /proc: 'T' when stopped.
@@ -206,6 +237,8 @@ private:
       std::string entry = *e, name = entry.substr(0, entry.find('='));
       bool dropped = false;
       for (const char* v : terminal_variables) dropped |= name == v;
+      // Those that are wanted otherwise.
+      for (const auto& w : wanted) dropped |= w.starts_with(name + "=");
       if (!dropped) env.push_back(entry);
     }
     bool term = false;
@@ -284,6 +317,10 @@ private:
   void read_terminal() {
     char buffer[65536];
     while (!stop_) {
+      if (!reading_) {
+        std::this_thread::sleep_for(10ms);
+        continue;
+      }
       pollfd p{master_, POLLIN, 0};
       if (poll(&p, 1, 50) <= 0) continue;
       ssize_t n = read(master_, buffer, sizeof buffer);
@@ -317,6 +354,7 @@ private:
         if (mode == "1049") seen_.alternate = set;
         if (mode == "25") seen_.cursor = set;
         if (mode == "7") seen_.wrap = set;
+        if (mode == "2004") seen_.bracketed_paste = set;
       } else {
         seen_.screen.feed(piece);
       }
@@ -356,7 +394,7 @@ private:
   std::optional<int> status_;
   std::string left_;
   std::thread reader_;
-  std::atomic<bool> stop_{false};
+  std::atomic<bool> stop_{false}, reading_{true};
   std::mutex mutex_, write_mutex_;
   terminal_seen seen_;
   std::string pending_;

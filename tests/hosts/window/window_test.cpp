@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +59,10 @@ protected:
     env_.push_back(std::make_unique<scoped_env>("HOME", folder_.string()));
     env_.push_back(std::make_unique<scoped_env>("XDG_CONFIG_HOME", (folder_ / "config").string()));
     env_.push_back(std::make_unique<scoped_env>("XDG_PICTURES_DIR", std::nullopt));
+    // The pictures folder as a desktop has it.
+    std::filesystem::create_directories(folder_ / "Pictures");
+    std::filesystem::create_directories(folder_ / "config");
+    std::ofstream(folder_ / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
   }
   void TearDown() override {
     env_.clear();
@@ -497,8 +502,8 @@ TEST_F(WindowHost, F12SavesThePictureAndNeverOverwrites) {
     after = platform::window_title();
   });
   EXPECT_TRUE(got.empty());
-  // Under the pictures folder (~/Pictures when none is configured); the
-  // title bar names the whole path (for two seconds).
+  // Under the pictures folder; the title bar names the whole path (for two
+  // seconds).
   std::filesystem::path shots = folder_ / "Pictures" / "Gridfall";
   char stamp[32];
   std::tm local{};
@@ -529,12 +534,15 @@ TEST_F(WindowHost, F12SavesThePictureAndNeverOverwrites) {
 }
 
 // In full screen no title bar is seen: the screen says where the picture
-// went, and the picture saved has none of it. (The offscreen display is 4 : 3,
-// so there are no bars and the line goes over the picture's bottom edge.)
+// went, never over the picture, and the picture saved has none of it. The
+// offscreen display is 4 : 3, so there are no bars: the picture makes room
+// for the line below it while it shows, and its bottom row, where the ship
+// flies, is still seen.
 TEST_F(WindowHost, F12InFullScreenSaysSoOnTheScreenAndNotInThePicture) {
   platform::set_screenshot_clock(at_noon);
-  std::optional<platform::window_picture> before, after;
+  std::optional<platform::window_picture> before, after, later;
   run_window({"--fullscreen"}, [&] {
+    for (std::int16_t x = 0; x < 320; ++x) mp(x, 199, 1);
     dos::bioskey(1);
     before = platform::window_read_back();
     key(SDLK_F12);
@@ -544,25 +552,32 @@ TEST_F(WindowHost, F12InFullScreenSaysSoOnTheScreenAndNotInThePicture) {
   ASSERT_TRUE(before && after);
   ASSERT_EQ(before->width, after->width);
   ASSERT_EQ(before->height, after->height);
-  int lit_below = 0, changed_above = 0;
-  for (int y = 0; y < after->height; ++y) {
-    for (int x = 0; x < after->width; ++x) {
-      bool changed = before->at(x, y) != after->at(x, y);
-      if (y >= after->height - 10)
-        lit_below += changed && after->at(x, y) == 0xFFFFFF;
-      else
-        changed_above += changed;
+  const std::uint32_t cyan = window_test::palette[1];
+  auto cyan_rows = [&](const platform::window_picture& p, int from, int to) {
+    int rows = 0;
+    for (int y = from; y < to; ++y) {
+      bool any = false;
+      for (int x = 0; x < p.width; ++x) any |= p.at(x, y) == cyan;
+      rows += any;
     }
+    return rows;
+  };
+  int lit_below = 0;
+  for (int y = after->height - 10; y < after->height; ++y) {
+    for (int x = 0; x < after->width; ++x) lit_below += after->at(x, y) == 0xFFFFFF;
   }
   EXPECT_GT(lit_below, 100);
-  EXPECT_EQ(changed_above, 0);
+  EXPECT_EQ(cyan_rows(*after, after->height - 10, after->height), 0) << "no picture under the note";
+  EXPECT_GT(cyan_rows(*before, 0, before->height), 0);
+  EXPECT_GE(cyan_rows(*after, 0, after->height - 10), cyan_rows(*before, 0, before->height) - 1)
+      << "the picture's bottom row is seen whole";
   std::filesystem::path shots = folder_ / "Pictures" / "Gridfall";
   for (const auto& entry : std::filesystem::directory_iterator(shots)) {
     auto png = window_test::read_png(entry.path().string());
     ASSERT_TRUE(png);
     EXPECT_EQ(std::count(png->pixels.begin(), png->pixels.end(), 0u),
-              static_cast<long>(png->pixels.size()))
-        << "the picture is black, as the game left it";
+              static_cast<long>(png->pixels.size()) - 320)
+        << "the picture as the game left it: black but for its bottom row";
   }
 }
 

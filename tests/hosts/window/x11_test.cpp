@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/hosts/shared/fit.h"
+#include "platform/hosts/window/icon.h"
 #include "tests/hosts/window/support.h"
 #include "tests/hosts/window/x_server.h"
 #include "tests/support/harness.h"
@@ -539,6 +540,65 @@ TEST_F(WindowOnX, UnderAWindowManagerFiftyStartsAndClosesLeaveTheWindowWhereItWa
   }
 }
 
+// A window closed while maximised is remembered so, with the size and place
+// that it had before: the next one opens maximised and goes back to them when
+// the player un-maximises it (a double click on the title bar, each time).
+TEST_F(WindowOnX, UnderAWindowManagerAMaximisedWindowComesBackMaximisedAndGoesBackToItsSize) {
+  if (!start_window_manager()) GTEST_SKIP() << "needs openbox and xprop";
+  std::string settings = folder_ + "/config/gridfall/gridfall.conf";
+  std::filesystem::create_directories(folder_ + "/config/gridfall");
+  std::ofstream(settings) << "window-size = 700x500\nwindow-position = 100,100\n";
+  auto maximised = [&](const std::string& id) {
+    return x_tool({"xprop", "-id", id, "_NET_WM_STATE"}).find("_NET_WM_STATE_MAXIMIZED_HORZ") !=
+           std::string::npos;
+  };
+  auto double_click_title = [&](const std::string& id) {
+    geometry where = geometry_of(id);
+    auto frame = frame_of(id);
+    ASSERT_EQ(frame.size(), 4u);
+    xdotool({"mousemove", std::to_string(where.x + where.width / 2),
+             std::to_string(where.y - frame[2] / 2), "click", "--repeat", "2", "--delay", "80",
+             "1"});
+  };
+  // Maximised, and closed so; then opened maximised, un-maximised and closed.
+  for (bool opens_maximised : {false, true}) {
+    auto game = start({}, {}, true);
+    ASSERT_TRUE(game->running()) << window_test::slurp(err_);
+    geometry where;
+    std::string id = find_window(where);
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(maximised(id), opens_maximised);
+    if (opens_maximised) {
+      EXPECT_EQ(where.width, 1280) << "the window manager's maximised size";
+    } else {
+      EXPECT_EQ(where.width, 700);
+      EXPECT_EQ(where.height, 500);
+    }
+    double_click_title(id);
+    EXPECT_TRUE(window_test::eventually([&] { return maximised(id) != opens_maximised; },
+                                        std::chrono::seconds(20)));
+    if (opens_maximised) {
+      EXPECT_TRUE(window_test::eventually(
+          [&] {
+            where = geometry_of(id);
+            return where.width == 700 && where.height == 500;
+          },
+          std::chrono::seconds(20)))
+          << where.width << "x" << where.height;
+      auto frame = frame_of(id);
+      ASSERT_EQ(frame.size(), 4u);
+      EXPECT_EQ(where.x - frame[0], 100);
+      EXPECT_EQ(where.y - frame[2], 100);
+    }
+    xdotool({"windowfocus", "--sync", id, "key", "alt+F4"});
+    ASSERT_EQ(game->finish(std::chrono::seconds(20)), 0) << window_test::slurp(err_);
+    // Written only when it holds.
+    EXPECT_EQ(saved_setting(settings, "maximised"), opens_maximised ? "" : "yes");
+    EXPECT_EQ(saved_setting(settings, "window-size"), "700x500");
+    EXPECT_EQ(saved_setting(settings, "window-position"), "100,100");
+  }
+}
+
 // No window opens, nor is saved, larger than the room that the screen leaves
 // once the window manager's frame is around it, and every window opens
 // wholly on the screen: a --scale too large opens the largest window that
@@ -647,12 +707,14 @@ TEST_F(WindowOnX, AWindowManagerThatComesLaterFindsTheWindowWithinTheScreen) {
   EXPECT_EQ(game->finish(std::chrono::seconds(20)), 0) << window_test::slurp(err_);
 }
 
-// F12 with no user-dirs.dirs: the picture goes under ~/Pictures (made), and
-// the title bar names it whole.
+// F12 with the pictures folder that xdg-user-dirs names: the picture goes
+// under it (Gridfall made in it), and the title bar names it whole.
 TEST_F(WindowOnX, UnderAWindowManagerF12SavesUnderThePicturesFolderAndNamesIt) {
   if (!start_window_manager()) GTEST_SKIP() << "needs openbox and xprop";
   std::string home = folder_ + "/home";
-  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(home + "/Pictures");
+  std::filesystem::create_directories(home + "/.config");
+  std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
   auto game = start({}, {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"});
   ASSERT_TRUE(game->running()) << window_test::slurp(err_);
   geometry where;
@@ -675,6 +737,47 @@ TEST_F(WindowOnX, UnderAWindowManagerF12SavesUnderThePicturesFolderAndNamesIt) {
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(title, "WM_NAME(STRING) = \"Gridfall: saved " + saved[0] + "\"\n");
   EXPECT_TRUE(window_test::read_png(saved[0]).has_value());
+  kill(game->pid, SIGTERM);
+  EXPECT_EQ(game->finish(), 128 + SIGTERM);
+}
+
+// The window's icon, which taskbars show, is the ship that the build draws:
+// _NET_WM_ICON holds it, pixel for pixel as the PNG that the program keeps,
+// the ship's white on the black sky and the corners cut round.
+TEST_F(WindowOnX, TheWindowHasTheShipAsItsIcon) {
+  auto game = start({}, {});
+  ASSERT_TRUE(game->running()) << window_test::slurp(err_);
+  geometry where;
+  std::string id = find_window(where);
+  ASSERT_FALSE(id.empty());
+  std::string said = x_tool({"xprop", "-id", id, "-notype", "32c", "_NET_WM_ICON"});
+  std::vector<std::uint32_t> words;
+  std::stringstream numbers(said.substr(said.find('=') + 1));
+  for (std::string n; std::getline(numbers, n, ',');)
+    words.push_back(static_cast<std::uint32_t>(std::stoul(n)));
+  ASSERT_GE(words.size(), 2u) << said;
+  EXPECT_EQ(words[0], 64u);
+  EXPECT_EQ(words[1], 64u);
+  ASSERT_EQ(words.size(), 2u + words[0] * words[1]);
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&png, platform::window_icon_png,
+                                               platform::window_icon_png_size));
+  png.format = PNG_FORMAT_ARGB;
+  std::vector<std::uint8_t> argb(PNG_IMAGE_SIZE(png));
+  ASSERT_TRUE(png_image_finish_read(&png, nullptr, argb.data(), 0, nullptr));
+  ASSERT_EQ(argb.size(), 4 * (words.size() - 2));
+  std::size_t differ = 0, white = 0;
+  for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+    const std::uint8_t* p = &argb[4 * i];
+    auto pixel = static_cast<std::uint32_t>(p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]);
+    differ += words[2 + i] != pixel;
+    white += pixel == 0xFFFFFFFF;
+  }
+  EXPECT_EQ(differ, 0u);
+  EXPECT_GT(white, 64u) << "the ship's white";
+  EXPECT_EQ(words[2], 0u) << "a corner cut round";
+  EXPECT_EQ(words[2 + 64 * 32 + 32] >> 24, 0xFFu) << "the sky is opaque";
   kill(game->pid, SIGTERM);
   EXPECT_EQ(game->finish(), 128 + SIGTERM);
 }

@@ -1,14 +1,20 @@
 // An X server of a test's own (Xvfb, on a display number that it finds free
-// itself, keeping its screen in a file in the test's folder), and the check
-// that the programs a test needs are there.
+// itself or on the one it is given, keeping its screen in a file in the test's
+// folder), and the check that the programs a test needs are there. The
+// benches start theirs here too.
 #pragma once
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,12 +37,17 @@ struct x_server {
   std::string display, screen_file;
   std::unique_ptr<harness::child> server;
 
-  explicit x_server(const std::string& folder, const std::string& size = "1280x1024") {
+  // `wanted` (":N") is the display to take; an empty one, a free one. A
+  // display that is taken leaves `display` empty.
+  explicit x_server(const std::string& folder, const std::string& size = "1280x1024",
+                    const std::string& wanted = "") {
     int fds[2];
     if (pipe(fds) != 0) return;
-    server = std::make_unique<harness::child>(std::vector<std::string>{
-        "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp", "-screen",
-        "0", size + "x24", "-fbdir", folder});
+    std::vector<std::string> words = {
+        "Xvfb",    "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp",
+        "-screen", "0",          size + "x24",           "-fbdir",   folder};
+    if (!wanted.empty()) words.insert(words.begin() + 1, wanted);
+    server = std::make_unique<harness::child>(words);
     close(fds[1]);
     std::string number;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -58,6 +69,24 @@ struct x_server {
       kill(server->pid, SIGCONT);
       kill(server->pid, SIGTERM);
       server->finish();
+    }
+    // A server that a test killed left its socket (and its lock, naming its
+    // process): they go, unless another server has taken the display since.
+    if (server && !display.empty() && !server->running()) {
+      std::string number = display.substr(1), socket_file = "/tmp/.X11-unix/X" + number;
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_file.c_str());
+      int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      bool stale = probe >= 0 &&
+                   ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                   errno == ECONNREFUSED;
+      if (probe >= 0) ::close(probe);
+      if (stale) std::remove(socket_file.c_str());
+      std::string lock = "/tmp/.X" + number + "-lock";
+      std::ifstream held(lock);
+      long holder = 0;
+      if (held >> holder && holder == server->pid) std::remove(lock.c_str());
     }
   }
 };

@@ -110,10 +110,12 @@ function(gridfall_windows_tests)
   set(root ${CMAKE_SOURCE_DIR}/tests)
   file(GLOB test_sources CONFIGURE_DEPENDS ${root}/game/*.cpp ${root}/draw/*.cpp ${root}/pc/*.cpp
        ${root}/screens/*.cpp ${root}/hosts/shared/*.cpp)
-  # The gamepad's test plays in a window on X.
-  list(REMOVE_ITEM test_sources ${root}/hosts/shared/gamepad_test.cpp)
+  # The gamepad's test plays in a window on X; the Windows build makes no
+  # videos.
+  list(REMOVE_ITEM test_sources ${root}/hosts/shared/gamepad_test.cpp
+       ${root}/hosts/shared/video_test.cpp)
   list(APPEND test_sources ${root}/run/script_test.cpp ${root}/run/golden_test.cpp
-       ${root}/support/harness.cpp ${root}/windows/files_test.cpp)
+       ${root}/run/link_test.cpp ${root}/support/harness.cpp ${root}/windows/files_test.cpp)
   add_executable(gridfall_tests ${test_sources})
   target_link_libraries(gridfall_tests PRIVATE gridfall_game gridfall_platform GTest::gtest_main
                                                PNG::PNG SDL2::SDL2-static)

@@ -74,6 +74,11 @@ host_packages() { # FIELD BUILD...
 read -ra build_packages <<<"cmake g++ make pkg-config libpng-dev $(host_packages DEBIAN native | tr '\n' ' ')"
 # What the native hosts' tests take besides.
 read -ra host_test_packages <<<"$(host_packages TEST_DEBIAN native | tr '\n' ' ')"
+# What every native host's --video takes: FFmpeg's libraries (zlib, for the
+# links, comes with libpng-dev), and what the videos' tests and bench read the
+# videos back with.
+build_packages+=(libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
+host_test_packages+=(ffmpeg)
 # What ./play takes besides, to show its window: libdecor's plugin, which
 # draws the window's title bar under Wayland (libdecor only recommends it).
 play_packages=(libdecor-0-plugin-1-cairo)

@@ -24,6 +24,9 @@ struct host {
   virtual bool wait_key() { return false; }
   // The game has put the display back into text mode.
   virtual void text_mode() {}
+  // The game has ended a frame, and the run has taken its trace line and
+  // shots: a host that keeps pictures of the frames (a video) takes one.
+  virtual void frame_ends() {}
   // The run is over after `frames` frames: the game has returned or the run
   // was stopped.
   virtual void finished(long frames) { (void)frames; }

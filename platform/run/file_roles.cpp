@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/run/file_identity.h"
+#include "platform/run/link.h"
 #include "platform/run/quote.h"
 
 namespace platform {
@@ -17,7 +18,10 @@ bool same_file(const std::string& a, const std::string& b) {
 
 bool files_apart(const options& opts, std::string& error) {
   std::vector<std::pair<std::string, std::string>> roles;
-  if (opts.replay) roles.push_back({"--replay " + quoted_file(*opts.replay), *opts.replay});
+  // A link is no file.
+  if (opts.replay && !is_link(*opts.replay))
+    roles.push_back({"--replay " + quoted_file(*opts.replay), *opts.replay});
+  if (opts.video) roles.push_back({"--video " + quoted_file(*opts.video), *opts.video});
   if (opts.trace) roles.push_back({"--trace " + quoted_file(*opts.trace), *opts.trace});
   if (opts.record) roles.push_back({"--record " + quoted_file(*opts.record), *opts.record});
   for (const auto& shot : opts.shots) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/run/link.h"
 #include "platform/run/numbers.h"
 #include "platform/run/quote.h"
 
@@ -54,6 +55,37 @@ std::string cpu_text(double cpu) {
   return text;
 }
 
+// The web and Windows builds make no videos (they are built without FFmpeg's
+// libraries); links are made everywhere but in the page itself.
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
+fault set_video_size(options& o, std::string_view value) {
+  const std::string form =
+      " (WIDTHxHEIGHT, even numbers from " + std::to_string(video_least_width) + "x" +
+      std::to_string(video_least_height) + " to " + std::to_string(video_most_width) + "x" +
+      std::to_string(video_most_height) + ")";
+  auto x = value.find_first_of("xX");
+  if (x == std::string_view::npos) return "is not a size" + form;
+  std::string why;
+  auto w = whole_number(value.substr(0, x), video_least_width, video_most_width, why);
+  if (!w) return "has a width that " + why + form;
+  auto h = whole_number(value.substr(x + 1), video_least_height, video_most_height, why);
+  if (!h) return "has a height that " + why + form;
+  if (*w % 2 || *h % 2) return "is not even" + form;
+  o.video_width = static_cast<int>(*w);
+  o.video_height = static_cast<int>(*h);
+  return std::nullopt;
+}
+#endif
+
+#ifndef __EMSCRIPTEN__
+
+fault set_site(options& o, std::string_view value) {
+  if (auto wrong = site_fault(value)) return *wrong;
+  o.site = std::string(value);
+  return std::nullopt;
+}
+#endif
+
 fault set_yes_no(bool& flag, std::string_view value) {
   if (value == "yes" || value == "true" || value == "on" || value == "1") {
     flag = true;
@@ -84,7 +116,7 @@ std::vector<option_row> run_rows(options& o, std::span<const host_kind> hosts) {
                  [&o](std::string_view v) { return set_cpu(o, v); }};
   cpu.setting = "cpu";
   cpu.save = [&o]() -> std::optional<std::string> { return cpu_text(o.cpu); };
-  return {
+  std::vector<option_row> rows = {
       {"--host", names, "where the game is shown (default auto)",
        [&o, names, hosts](std::string_view value) -> fault {
          // A host that the build was made without is named, to be told so
@@ -95,7 +127,7 @@ std::vector<option_row> run_rows(options& o, std::span<const host_kind> hosts) {
          o.host = std::string(value);
          return std::nullopt;
        }},
-      {"--replay", "FILE", "take the keys and the clock's seed from a key script",
+      {"--replay", "FILE", "take the keys and the clock's seed from a key script or a game's link",
        [&o](std::string_view v) { return set_file(o.replay, v); }},
       {"--record", "FILE", "write the run's seed and keys as a key script",
        [&o](std::string_view v) { return set_file(o.record, v); }},
@@ -106,6 +138,26 @@ std::vector<option_row> run_rows(options& o, std::span<const host_kind> hosts) {
       std::move(cpu),
       flag_row("--fast", "with --replay: as fast as it goes, on a virtual clock", o.fast),
   };
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
+  rows.push_back({"--video", "FILE", "write the run as a video: FILE.mp4, FILE.webm or FILE.gif",
+                  [&o](std::string_view v) { return set_file(o.video, v); }});
+  rows.push_back({"--video-size", "WxH", "the video's size (default 1440x1080)",
+                  [&o](std::string_view v) { return set_video_size(o, v); }});
+#endif
+#ifndef __EMSCRIPTEN__
+  rows.push_back({"--link", "FILE", "print the link that replays a key script in a browser",
+                  [&o](std::string_view v) { return set_file(o.link, v); }});
+  option_row site{"--site", "URL", "the site of the links (default " + o.site + ")",
+                  [&o](std::string_view v) { return set_site(o, v); }};
+  site.setting = "site";
+  // Remembered when it is not the default, which a later build may change.
+  site.save = [&o]() -> std::optional<std::string> {
+    if (o.site == default_site) return std::nullopt;
+    return o.site;
+  };
+  rows.push_back(std::move(site));
+#endif
+  return rows;
 }
 
 } // namespace
@@ -232,7 +284,7 @@ bool take_options(std::span<const given_option> given, const options& run, std::
       return false;
     }
   }
-  if (run.version) return true;
+  if (run.version || run.link) return true;
   if (run.host == "headless" && !run.replay) {
     error = "--host headless needs --replay FILE";
     return false;

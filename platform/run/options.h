@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/pc/host.h"
+#include "platform/run/link.h"
 
 namespace platform {
 
@@ -89,11 +90,22 @@ struct options {
   std::string host = "auto";
   std::optional<std::string> replay, trace, record;
   std::vector<shot> shots;
+  // The run as a video (.mp4, .webm or .gif) of this size.
+  std::optional<std::string> video;
+  int video_width = 1440, video_height = 1080;
+  // Print the link of this key script to `site`, and stop.
+  std::optional<std::string> link;
+  std::string site = std::string(default_site);
   double cpu = 1.0; // the emulated PC's speed; 0 for no emulation
   bool fast = false;
   bool no_config = false; // neither read nor save the settings file
   bool version = false;   // print the version and stop
 };
+
+// What a video's size may be: even (4:2:0 needs it), from 64 x 40 to
+// 7680 x 4320.
+inline constexpr int video_least_width = 64, video_least_height = 40;
+inline constexpr int video_most_width = 7680, video_most_height = 4320;
 
 // How the run opens a host: with the run's options, and those of the host's
 // own as its rows have left them. Null, with `why` set, when it cannot be

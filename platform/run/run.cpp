@@ -16,6 +16,7 @@
 #include "platform/pc/stop.h"
 #include "platform/pc/video.h"
 #include "platform/run/file_roles.h"
+#include "platform/run/link.h"
 #include "platform/run/options.h"
 #include "platform/run/outputs.h"
 #include "platform/run/png.h"
@@ -24,6 +25,7 @@
 #include "platform/run/settings.h"
 #include "platform/run/signals.h"
 #include "platform/run/version.h"
+#include "platform/run/video_file.h"
 
 namespace platform {
 
@@ -45,6 +47,8 @@ struct session {
   std::time_t clock = 0;       // what the clock says at start-up
   bool running = false;        // the game has started and the outputs are open
   std::unique_ptr<host> shown; // the host that the game is played on
+  host_filmer film = nullptr;  // what films the run for --video
+  bool output_failed = false;  // a host's output for the run failed
 };
 session s;
 
@@ -133,6 +137,7 @@ run_hooks hooks_for(const options& opts) {
   h.frame_ends = [] {
     s.frames_done = s.frame;
     take_shots(false, s.frame);
+    if (s.shown) s.shown->frame_ends();
   };
   return h;
 }
@@ -248,6 +253,24 @@ bool prepare(int argc, char** argv, std::span<const host_kind> hosts, int& statu
     return false;
   }
   for (const auto& fault : faults) std::fprintf(stderr, "gridfall: %s\n", fault.c_str());
+  if (s.opts.link) {
+    auto script =
+        is_link(*s.opts.link) ? link_script(*s.opts.link, error) : load_script(*s.opts.link, error);
+    if (!script) {
+      if (is_link(*s.opts.link)) error = "the link " + quoted(*s.opts.link, 60) + " " + error;
+      std::fprintf(stderr, "gridfall: %s\n", error.c_str());
+      status = 2;
+      return false;
+    }
+    std::printf("%s\n", game_link(*script, s.opts.site).c_str());
+    status = told("the link");
+    return false;
+  }
+  if (s.opts.video && !s.film) {
+    std::fprintf(stderr, "gridfall: --video: this build makes no videos\n");
+    status = 2;
+    return false;
+  }
   if (!files_apart(s.opts, error)) {
     std::fprintf(stderr, "gridfall: %s\n", error.c_str());
     status = 2;
@@ -255,7 +278,13 @@ bool prepare(int argc, char** argv, std::span<const host_kind> hosts, int& statu
   }
   s.shot_taken.assign(s.opts.shots.size(), false);
   if (s.opts.replay) {
-    s.script = load_script(*s.opts.replay, error);
+    // A game's link carries its script; anything else names a file.
+    if (is_link(*s.opts.replay)) {
+      s.script = link_script(*s.opts.replay, error);
+      if (!s.script) error = "the link " + quoted(*s.opts.replay, 60) + " " + error;
+    } else {
+      s.script = load_script(*s.opts.replay, error);
+    }
     if (!s.script) {
       std::fprintf(stderr, "gridfall: %s\n", error.c_str());
       status = 2;
@@ -299,6 +328,7 @@ void save_settings() {
 int end_play(int status) {
   install_hooks({});
   s.shown->finished(frames_played());
+  if (s.output_failed && status == 0) status = 1;
   // Everything written out before the host goes, whatever its end.
   s.running = false;
   if (!end_outputs() && status == 0) status = 1;
@@ -337,6 +367,10 @@ int play(void (*game)()) {
   // only once the host is there.
   std::vector<std::string> shot_files;
   for (const auto& shot : s.opts.shots) shot_files.push_back(shot.file);
+  if (s.opts.video && !video_can_be_written(*s.opts.video, why)) {
+    std::fprintf(stderr, "gridfall: %s\n", why.c_str());
+    return 2;
+  }
   if (!open_outputs(s.opts.trace, s.opts.record, shot_files, why)) {
     std::fprintf(stderr, "gridfall: %s\n", why.c_str());
     return 2;
@@ -350,6 +384,17 @@ int play(void (*game)()) {
     drop_outputs();
     std::fprintf(stderr, "gridfall: %s\n", why.c_str());
     return 1;
+  }
+  if (s.opts.video) {
+    // The video's file is made, and its head written, once the host is there.
+    auto filmed = s.film(std::move(s.shown), s.opts, s.script.has_value(), why);
+    if (!filmed) {
+      release_stop_signals();
+      drop_outputs();
+      std::fprintf(stderr, "gridfall: %s\n", why.c_str());
+      return 2;
+    }
+    s.shown = std::move(filmed);
   }
   if (!start_outputs(why)) {
     s.shown.reset();
@@ -388,8 +433,13 @@ void end_run_now(int status) {
   std::_Exit(status);
 }
 
-int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts) {
+void output_failed() {
+  s.output_failed = true;
+}
+
+int run(int argc, char** argv, void (*game)(), std::span<const host_kind> hosts, host_filmer film) {
   s = session{};
+  s.film = film;
   int status = 0;
   if (prepare(argc, argv, hosts, status)) status = play(game);
   s = session{};

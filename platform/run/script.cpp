@@ -76,8 +76,16 @@ std::optional<key_script> parse_script(std::string_view text, const std::string&
       seeded = true;
     } else if (word[0] == "at") {
       if (!shape(4) || word[2] != "key") return fail("expected 'at FRAME key KEY'");
-      auto frame = frame_number(word[1]);
+      // "+N": N frames after the line above's (after frame 0 for the first).
+      long before = script.keys.empty() ? 0 : script.keys.back().frame;
+      bool after = word[1].starts_with('+');
+      auto frame = frame_number(after ? word[1].substr(1) : word[1]);
+      if (frame && after && *frame > frame_limit - before) {
+        why = "is too large";
+        frame.reset();
+      }
       if (!frame) return fail(frame_fault(word[1]));
+      if (after) *frame += before;
       if (!script.keys.empty() && *frame < script.keys.back().frame)
         return fail("frame " + quoted(word[1]) + " comes before the frame of the line above");
       auto code = key_code(word[3]);

@@ -25,6 +25,17 @@ TEST(KeyScript, ReadsSeedKeysAndEnd) {
   EXPECT_EQ(script->end, 9);
 }
 
+TEST(KeyScript, AtPlusCountsFromTheKeyBefore) {
+  std::string error;
+  auto script = parse_script("at +5 key a\nat +0 key b\nat 20 key c\nat +7 key d\n", "s", error);
+  ASSERT_TRUE(script) << error;
+  ASSERT_EQ(script->keys.size(), 4u);
+  EXPECT_EQ(script->keys[0].frame, 5);
+  EXPECT_EQ(script->keys[1].frame, 5);
+  EXPECT_EQ(script->keys[2].frame, 20);
+  EXPECT_EQ(script->keys[3].frame, 27);
+}
+
 TEST(KeyScript, DefaultsToSeedZeroAndNoEnd) {
   std::string error;
   auto script = parse_script("", "empty", error);
@@ -55,6 +66,9 @@ TEST(KeyScript, RefusesMalformedLinesNamingFileAndLine) {
       {"end 3\nend 4", "f.txt:2: "},
       {"jump 3", "f.txt:1: "},
       {"at 99999999999999999999 key a", "f.txt:1: "},
+      {"at 1999999999 key a\nat +1000 key b", "f.txt:2: "},
+      {"at +-1 key a", "f.txt:1: "},
+      {"at + key a", "f.txt:1: "},
   };
   for (const auto& r : rows) {
     std::string error;
@@ -149,9 +163,10 @@ TEST(KeyScript, TheDocumentedExampleReadsAndRuns) {
   auto script = parse_script(example, "scripts.md", error);
   ASSERT_TRUE(script) << error << "\n" << example;
   EXPECT_EQ(script->seed, 1234u);
-  ASSERT_EQ(script->keys.size(), 5u);
+  ASSERT_EQ(script->keys.size(), 6u);
   EXPECT_EQ(script->keys[2].frame, 10);
   EXPECT_EQ(script->keys[4].code, 0x4D00);
+  EXPECT_EQ(script->keys[5].frame, 40);
   EXPECT_EQ(script->end, 500);
   auto run = harness::run(example);
   EXPECT_EQ(run.status, 0);

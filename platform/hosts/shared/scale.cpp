@@ -19,8 +19,6 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, unsigned w) {
   return rb | g;
 }
 
-constexpr std::uint32_t colours[4] = {cga_rgb(0), cga_rgb(1), cga_rgb(2), cga_rgb(3)};
-
 // CGA row `r` of `picture` scaled across into the window columns [x0, x1) of
 // `line` (a row of the place). The pixels are read where the game drew them:
 // that picture is small and was just written, where a copy of it scaled
@@ -28,7 +26,10 @@ constexpr std::uint32_t colours[4] = {cga_rgb(0), cga_rgb(1), cga_rgb(2), cga_rg
 void scale_across(scaled_picture& s, const std::uint8_t* picture, int r, int x0, int x1,
                   std::uint32_t* line) {
   const std::uint8_t* bytes = picture + video_offset(0, r);
-  auto colour = [bytes](int x) { return colours[bytes[x >> 2] >> (2 * (3 - (x & 3))) & 3]; };
+  const std::uint32_t* colours = s.colours;
+  auto colour = [bytes, colours](int x) {
+    return colours[bytes[x >> 2] >> (2 * (3 - (x & 3))) & 3];
+  };
   for (int x = x0; x < x1; ++x) {
     int first = s.across.first[x];
     unsigned w = s.across.mix[x];

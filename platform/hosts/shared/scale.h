@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/hosts/shared/fit.h"
+#include "platform/pc/palette.h"
 #include "platform/pc/video.h"
 
 namespace platform {
@@ -40,6 +41,9 @@ struct scaled_picture {
   int width = 0, height = 0;
   scaling mode = scaling::sharp;
   area place;
+  // The four colours as the pixels hold them: 0xRRGGBB, unless another host
+  // wants three other bytes mixed the same way (a video's Y, U and V).
+  std::uint32_t colours[4] = {cga_rgb(0), cga_rgb(1), cga_rgb(2), cga_rgb(3)};
   // The picture at its place, 0xRRGGBB a pixel: `out` a row every
   // `out_pitch` pixels, into `pixels` unless the place was given a target
   // (the window's own pixels, where they are kept that way).

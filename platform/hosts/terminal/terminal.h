@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/shared/keymap.h"
 #include "platform/hosts/terminal/capabilities.h"
 #include "platform/pc/host.h"
 #include "platform/run/options.h"
@@ -15,10 +16,11 @@
 namespace platform {
 
 // The terminal's options: its graphics and symbols, when --term-graphics and
-// --term-symbols (or the settings file) name them.
+// --term-symbols (or the settings file) name them, and the player's keys.
 struct terminal_options {
   std::optional<term::graphics> graphics;
   std::optional<term::symbol_set> symbols;
+  key_choices keys;
 };
 
 // Adds the terminal's rows to `rows`, bound to `chosen`.

@@ -64,6 +64,8 @@ scaling scaling_of(const window_options& chosen) {
   return chosen.integer_scale ? scaling::integer : chosen.mode;
 }
 
+void (*pause_watch)() = nullptr;
+
 // The time of day that names the screenshots.
 std::time_t (*screenshot_clock)() = [] { return std::time(nullptr); };
 
@@ -151,6 +153,7 @@ private:
       pump(read_now(slept, quiet));
       auto now = clock::now();
       if (wait_end) until = *wait_end + (held_total() - held_before);
+      if (paused() && pause_watch) pause_watch();
       refresh(now, std::exchange(drawn, false), until);
       if (key_waiting()) key_wait_ = false; // a wait that has begun has its key
       if (!paused() && for_key && key_waiting()) return;
@@ -646,6 +649,10 @@ std::uint32_t window_id() {
 
 window_counts window_costs() {
   return open_window_host ? open_window_host->costs() : closed_costs;
+}
+
+void set_pause_watch(void (*watch)()) {
+  pause_watch = watch;
 }
 
 void set_screenshot_clock(std::time_t (*clock)()) {

@@ -386,9 +386,14 @@ key_effect key_map::button(pad_button b) const {
   return {};
 }
 
-std::string key_map::keys_told(key_action a) const {
+std::string key_map::keys_told(key_action a, bool in_terminal) const {
   std::string text;
-  const auto& list = keys[static_cast<std::size_t>(a)];
+  std::vector<key_press> list;
+  for (const auto& k : keys[static_cast<std::size_t>(a)]) {
+    auto name = names[k.key].name;
+    bool unsent = name == "pause" || name == "f11" || name == "f12" || is_modifier(k.key);
+    if (!in_terminal || !unsent) list.push_back(k);
+  }
   for (std::size_t i = 0; i < list.size(); ++i) {
     std::string name = press_name(list[i]);
     // "Pause", "P", "Alt+Enter".
@@ -452,8 +457,8 @@ key_effect pad_button_effect(pad_state& pad, pad_button button, bool down, bool 
   return map.button(button);
 }
 
-std::string paused_note(const key_map& map) {
-  auto keys = map.keys_told(key_action::pause);
+std::string paused_note(const key_map& map, bool in_terminal) {
+  auto keys = map.keys_told(key_action::pause, in_terminal);
   if (keys.empty()) return "Paused";
   return "Paused: " + keys + " goes on";
 }

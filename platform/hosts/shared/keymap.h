@@ -116,8 +116,9 @@ struct key_map {
   key_effect button(pad_button button) const;
   // The action that `press` stands for.
   std::optional<key_action> action_of(key_press press) const;
-  // The keys of `a` in words ("Pause or P").
-  std::string keys_told(key_action a) const;
+  // The keys of `a` in words ("Pause or P"); `in_terminal`: only those that
+  // a terminal sends (none of Pause, F11, F12 and the modifiers alone).
+  std::string keys_told(key_action a, bool in_terminal = false) const;
 };
 
 // The usual keys, those of --help and the hint pages, and the usual buttons:
@@ -146,7 +147,8 @@ void key_rows(key_choices& chosen, std::vector<option_row>& rows);
 key_effect pad_button_effect(pad_state& pad, pad_button button, bool down, bool key_wait,
                              const key_map& map);
 
-// "Paused: Pause or P goes on", by the map's keys.
-std::string paused_note(const key_map& map);
+// "Paused: Pause or P goes on", by the map's keys (in a terminal, those it
+// sends).
+std::string paused_note(const key_map& map, bool in_terminal = false);
 
 } // namespace platform

@@ -218,7 +218,7 @@ private:
   // picture.
   void pause_game(bool on) {
     set_paused(on);
-    out_ += paused_line(where_, paused_note(keys_), on);
+    out_ += paused_line(where_, paused_note(keys_, true), on);
     if (!on && paused_line_over_picture(where_)) {
       painter_->forget(out_);
       refresh_.changed.set();
@@ -368,7 +368,7 @@ private:
     } else {
       painter_->forget(out_);
       refresh_.changed.set();
-      if (paused()) out_ += paused_line(where_, paused_note(keys_), true);
+      if (paused()) out_ += paused_line(where_, paused_note(keys_, true), true);
     }
   }
 

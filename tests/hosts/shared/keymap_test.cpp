@@ -142,6 +142,7 @@ TEST(KeyMap, ChosenKeysGiveTheCodesOfTheKeysTheyStandFor) {
   EXPECT_EQ(map.keys_told(key_action::pause), "Pause or Alt+P");
   EXPECT_EQ(platform::paused_note(map), "Paused: Pause or Alt+P goes on");
   EXPECT_EQ(platform::paused_note(platform::usual_keys()), "Paused: Pause or P goes on");
+  EXPECT_EQ(platform::paused_note(platform::usual_keys(), true), "Paused: P goes on");
 
   // The lines that differ from the usual keys are written back, and read
   // again to the same map.

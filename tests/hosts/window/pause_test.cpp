@@ -58,12 +58,13 @@ struct plan {
   std::map<long, press> keys;
   std::map<long, press> pauses; // each gone on from with the same key
   long end = 60;
+  long focus_lost = 0; // the frame at which the window loses the focus
 };
 
 struct typist {
   plan how;
   platform::run_hooks run;
-  long frame = 0, waits = 0, looks = 0, pauses = 0;
+  long frame = 0, waits = 0, looks = 0, pauses = 0, watched = 0;
   bool key_found = false;
   press resume{};
   // What the window showed while paused, and the game's own picture then.
@@ -73,7 +74,7 @@ struct typist {
 typist who;
 
 void watch_pause() {
-  ++who.looks;
+  if (++who.looks == 1) ++who.watched;
   if (who.looks == 1) {
     // Keys typed while paused are let go.
     type({SDLK_q, 0, "q"});
@@ -119,6 +120,15 @@ void planned_game() {
       ++who.pauses;
     }
     if (who.frame == who.how.end) type({SDLK_ESCAPE, 0, nullptr});
+    if (who.frame == who.how.focus_lost) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.windowID = platform::window_id();
+      e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+      SDL_PushEvent(&e);
+      who.resume = {SDLK_PAUSE, 0, nullptr};
+      who.looks = 0;
+    }
   };
   platform::install_hooks(h);
   gridfall();
@@ -218,6 +228,20 @@ TEST_F(WindowPause, AGamePausedThreeTimesRecordsTheScriptOfTheGameUnpaused) {
       ASSERT_EQ(shot->at(x, y), who.paused_shown->at(place.x + fx * x, place.y + fy * y))
           << x << "," << y;
   }
+}
+
+// The window loses the focus in play: the game pauses, and the pause's key
+// goes on; unless the settings say that it plays on.
+TEST_F(WindowPause, AWindowThatLosesTheFocusPausesUnlessToldToPlayOn) {
+  std::filesystem::create_directories(config / "gridfall");
+  plan unfocused = usual_keys;
+  unfocused.focus_lost = 15;
+  auto [script, trace] = play(unfocused);
+  EXPECT_EQ(who.watched, 1);
+  EXPECT_EQ(trace.size(), 60u);
+  auto [unpaused, unpaused_trace] = play(unfocused, "pause-unfocused = no\n");
+  EXPECT_EQ(who.watched, 0);
+  EXPECT_EQ(key_lines(unpaused), key_lines(script));
 }
 
 TEST_F(WindowPause, ChosenKeysRecordTheScriptOfTheUsualOnes) {

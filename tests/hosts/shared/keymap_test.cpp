@@ -18,9 +18,9 @@ using platform::key_action;
 using platform::key_effect;
 using platform::key_press;
 
-constexpr std::uint16_t space = 0x3920, up = 0x4800, left = 0x4B00, esc = 0x011B,
-                        s = 0x1F73, j = 0x246A, big_j = 0x244A, ctrl_j = 0x240A, q = 0x1071,
-                        shift_f1 = 0x5400, digit2 = 0x0332;
+constexpr std::uint16_t space = 0x3920, up = 0x4800, left = 0x4B00, esc = 0x011B, s = 0x1F73,
+                        j = 0x246A, big_j = 0x244A, ctrl_j = 0x240A, q = 0x1071, shift_f1 = 0x5400,
+                        digit2 = 0x0332;
 
 key_press named(const char* name) {
   auto press = platform::press_named(name);

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/hosts/terminal/pty.h"
 #include "tests/hosts/window/support.h"
 #include "tests/support/harness.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -68,6 +70,45 @@ TEST(TerminalPause, AGamePausedThreeTimesRecordsAScriptThatReplaysToItsTrace) {
   auto replayed = harness::run(script);
   EXPECT_EQ(replayed.status, 0);
   EXPECT_EQ(replayed.frames, harness::read_trace(trace)) << script;
+}
+
+// The player's keys in the terminal: the settings' lines, read as the
+// window reads them; a chosen key records the key it stands for.
+TEST(TerminalPause, ChosenKeysRecordTheKeysTheyStandFor) {
+  std::string f = harness::temp_file("keys");
+  std::filesystem::create_directories(f + "/config/gridfall");
+  std::ofstream(f + "/config/gridfall/gridfall.conf") << "key-torpedo = t\n"
+                                                         "key-shield = space\n"
+                                                         "key-pause = comma\n";
+  scoped_env config("XDG_CONFIG_HOME", f + "/config");
+  std::string keys = f + "/game.keys";
+  pty_game game({100, 40, 0, 0, {}, {"--host", "terminal", "--record", keys}});
+  ASSERT_TRUE(game.until([](const terminal_seen& s) { return s.alternate && s.requests > 0; }));
+  game.type(" "); // the title: any key
+  game.type("2");
+  game.type("t");
+  ASSERT_TRUE(harness::eventually(
+      [&] { return slurp(keys).find("key 2\nat ") != std::string::npos; }, 20s));
+  game.type(" ");
+  game.type(",");
+  ASSERT_TRUE(game.until([](const terminal_seen& s) {
+    return s.text().find("Paused: Comma goes on") != std::string::npos;
+  }));
+  game.type("s,"); // s is no key of the game's now, and is let go while paused anyway
+  ASSERT_TRUE(game.until(
+      [](const terminal_seen& s) { return s.text().find("Paused") == std::string::npos; }));
+  game.type("\x1b");
+  ASSERT_TRUE(harness::eventually(
+      [&] { return slurp(keys).find(" key esc\n") != std::string::npos; }, 20s));
+  game.type("x");
+  EXPECT_EQ(game.status(), 0);
+  std::string script = slurp(keys);
+  std::string lines;
+  for (std::size_t at = 0; (at = script.find(" key ", at)) != std::string::npos; ++at)
+    lines += script.substr(at + 5, script.find('\n', at) - at - 5) + ",";
+  // The title's space stands for the shield: in a key wait it is the key the
+  // shield stands for too.
+  EXPECT_EQ(lines, "s,2,space,s,esc,x,") << script;
 }
 
 } // namespace

@@ -299,14 +299,15 @@ private:
       stop_run(0);
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) stop_run(0);
+      // A game in play pauses when the window loses the focus, unless the
+      // player would rather it went on; a replay watched plays on, and so do
+      // the screens that wait for a key (whose wait begins with a key test).
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && chosen_.pause_unfocused && playing_ &&
+          !key_wait_ && !replaying_ && !paused())
+        pause_game(true);
       // Shown, uncovered, resized, ...: the window's size is asked again and
       // all of it drawn anew. Focus and the pointer's comings and goings
       // change nothing on it.
-      // A game in play pauses when the window loses the focus, unless the
-      // player would rather it went on; a replay watched plays on.
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && chosen_.pause_unfocused && playing_ &&
-          !replaying_ && !paused())
-        pause_game(true);
       switch (event.window.event) {
       case SDL_WINDOWEVENT_ENTER:
       case SDL_WINDOWEVENT_LEAVE:

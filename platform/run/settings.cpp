@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "platform/run/quote.h"
 #include "platform/run/whole_file.h"
@@ -35,6 +36,8 @@ void read_settings(const std::filesystem::path& file, std::span<const option_row
   const std::string where = shown_file(file.string());
   std::size_t wrong = 0;
   int number = 0;
+  // The line that last set each setting.
+  std::map<std::string, int> set_at;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t stop = std::min(text.find('\n', start), text.size());
     std::string_view line = trim_blanks(text.substr(start, stop - start));
@@ -52,19 +55,38 @@ void read_settings(const std::filesystem::path& file, std::span<const option_row
     }
     std::string_view name = trim_blanks(line.substr(0, eq)),
                      value = trim_blanks(line.substr(eq + 1));
-    const option_row* known = nullptr;
+    bool known = false;
+    fault wrong_value;
     for (const auto& row : table) {
-      if (!row.setting.empty() && row.setting == name) known = &row;
+      if (row.setting.empty() || row.setting != name) continue;
+      known = true;
+      // A row takes a value only when it is right, so a wrong one leaves the
+      // setting as it was.
+      const auto& take = row.load ? row.load : row.set;
+      wrong_value = take(value);
     }
     if (!known) {
       report(quoted(name) + " is not a setting");
       continue;
     }
-    // A row takes a value only when it is right, so a wrong one leaves the
-    // setting as it was.
-    const auto& take = known->load ? known->load : known->set;
-    if (auto wrong_value = take(value))
-      report(known->setting + ": " + quoted(value) + " " + *wrong_value);
+    if (wrong_value) {
+      report(std::string(name) + ": " + quoted(value) + " " + *wrong_value);
+    } else {
+      set_at[std::string(name)] = number;
+    }
+  }
+  // What the lines say together.
+  std::vector<std::string> refused;
+  for (const auto& row : table) {
+    if (!row.settle) continue;
+    for (const auto& r : row.settle()) {
+      auto at = set_at.find(r.setting);
+      std::string line = at != set_at.end() ? std::to_string(at->second) : "0";
+      std::string told = where + ":" + line + ": " + r.setting + ": " + r.why;
+      if (std::find(refused.begin(), refused.end(), told) != refused.end()) continue;
+      refused.push_back(told);
+      if (++wrong <= settings_faults_told) faults.push_back(told);
+    }
   }
   if (wrong > settings_faults_told)
     faults.push_back(where + ": " + std::to_string(wrong - settings_faults_told) +
@@ -76,8 +98,11 @@ std::string settings_text(std::span<const option_row> table) {
                      "# read when it starts; an option on the command line wins over its\n"
                      "# line here.\n"
                      "# Lines are name = value; a line that starts with # is a comment.\n";
+  std::vector<std::string_view> written;
   for (const auto& row : table) {
     if (row.setting.empty() || !row.save) continue;
+    if (std::find(written.begin(), written.end(), row.setting) != written.end()) continue;
+    written.push_back(row.setting);
     if (auto value = row.save()) text += row.setting + " = " + *value + "\n";
   }
   return text;

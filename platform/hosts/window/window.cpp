@@ -67,6 +67,8 @@ scaling scaling_of(const window_options& chosen) {
   return chosen.integer_scale ? scaling::integer : chosen.mode;
 }
 
+void (*pause_watch)() = nullptr;
+
 // The time of day that names the screenshots.
 std::time_t (*screenshot_clock)() = [] { return std::time(nullptr); };
 
@@ -151,21 +153,27 @@ private:
   bool showing() const override { return window_ != nullptr; }
 
   // Reads events and keeps the display meanwhile.
+  // While the game is paused the wait goes on, and its end moves on by the
+  // pause.
   void wait(std::optional<clock::time_point> until, bool for_key) override {
     if (!look_after(until, for_key)) return;
     // The game has drawn what it had to draw before this wait.
     bool drawn = true, slept = false, quiet = false;
+    const auto held_before = held_total();
+    const auto wait_end = until;
     for (;;) {
       pump(read_now(slept, quiet));
       auto now = clock::now();
+      if (wait_end) until = *wait_end + (held_total() - held_before);
+      if (paused() && pause_watch) pause_watch();
       refresh(now, std::exchange(drawn, false), until);
       if (key_waiting()) key_wait_ = false; // a wait that has begun has its key
-      if (for_key && key_waiting()) return;
-      if (until && now >= *until) return;
+      if (!paused() && for_key && key_waiting()) return;
+      if (!paused() && until && now >= *until) return;
       auto wake = now + signal_look;
       if (refresh_pending(refresh_) && !due_joins_frame_at(until))
         wake = std::min(wake, refresh_.next);
-      if (until) wake = std::min(wake, *until);
+      if (until && !paused()) wake = std::min(wake, *until);
       if (auto repeat = controller_next_repeat(pads_)) wake = std::min(wake, *repeat);
       if (note_until_) wake = std::min(wake, *note_until_);
       quiet = sleep_until(wake);
@@ -213,12 +221,14 @@ private:
     else if (!due_joins_frame_at(until))
       refresh_if_due(refresh_, now);
     if (note_until_ && now >= *note_until_) {
-      SDL_SetWindowTitle(window_, title);
+      SDL_SetWindowTitle(
+          window_, paused() ? (std::string(title) + ": " + paused_note(keys())).c_str() : title);
       note_until_.reset();
     }
     // In full screen the title bar is not seen: the note is shown on the
-    // screen instead, as long as the title bar would name it.
-    std::string on_screen = full_ && note_until_ ? note_ : "";
+    // screen instead, as long as the title bar would name it. A paused game
+    // says so on the screen, beside the picture or over its edge.
+    std::string on_screen = paused() ? paused_note(keys()) : full_ && note_until_ ? note_ : "";
     if (display_->note != on_screen) {
       display_->note = on_screen;
       whole_ = true;
@@ -301,6 +311,12 @@ private:
       stop_run(0);
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) stop_run(0);
+      // A game in play pauses when the window loses the focus, unless the
+      // player would rather it went on; a replay watched plays on, and so do
+      // the screens that wait for a key (whose wait begins with a key test).
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && chosen_.pause_unfocused && playing_ &&
+          !key_wait_ && !replaying_ && !paused())
+        pause_game(true);
       // Shown, uncovered, resized, ...: the window's size is asked again and
       // all of it drawn anew. Focus and the pointer's comings and goings
       // change nothing on it.
@@ -333,34 +349,87 @@ private:
       if (x11_frame_changed(window_, event)) keep_on_screen();
       break;
     case SDL_TEXTINPUT:
-      // Alt with a letter has given its key already; the system may still
-      // type the letter.
+      // Alt with a letter has given its key already, and so has a key that
+      // was taken as it was pressed; the system may still type the letter.
       if (std::exchange(alt_letter_, false)) break;
-      for (std::uint16_t code : text_codes(event.text.text)) live_key(code);
+      for (std::uint16_t code : text_codes(event.text.text)) {
+        auto press = press_of_code(code);
+        if (!press) continue;
+        act(keys().press(*press, code, in_key_wait()), key_repeated_);
+      }
+      break;
+    default: {
+      std::vector<std::uint16_t> codes;
+      std::vector<key_action> actions;
+      if (controller_event(pads_, event, in_key_wait(), keys(), codes, actions)) {
+        for (auto code : codes) live_key(code);
+        for (auto action : actions) host_action(action);
+      }
+      break;
+    }
+    }
+  }
+
+  // A key press, by the player's key map: the host's own keys never reach
+  // the game. A key that types a character comes with its text, and is
+  // taken there, unless Ctrl or Alt is held.
+  void key_down(const SDL_KeyboardEvent& key) {
+    SDL_Keycode sym = key.keysym.sym;
+    bool alt = key.keysym.mod & KMOD_ALT, ctrl = key.keysym.mod & KMOD_CTRL;
+    key_repeated_ = key.repeat != 0;
+    auto code = key_press_code(sym, key.keysym.mod);
+    auto named = key_of_sym(sym);
+    if (!named && code) {
+      if (auto pressed = press_of_code(*code)) named = pressed->key;
+    }
+    bool typed = sym >= 0x20 && sym < 0x7F;
+    if (!named || (typed && !code && !ctrl && !alt)) return;
+    key_press press{*named, ctrl, alt};
+    auto effect = keys().press(press, code, in_key_wait());
+    // The system may still type the letter of Alt with a letter.
+    alt_letter_ = alt && typed && code;
+    act(effect, key_repeated_);
+  }
+
+  // What a key does: a code for the game, or one of the host's actions,
+  // which a held key's repeats do not do again.
+  void act(const key_effect& effect, bool repeat) {
+    if (effect.host) {
+      if (!repeat) host_action(*effect.host);
+      return;
+    }
+    if (effect.code) live_key(*effect.code);
+  }
+
+  void host_action(key_action action) {
+    switch (action) {
+    case key_action::fullscreen:
+      toggle_fullscreen();
+      break;
+    case key_action::picture:
+      screenshot();
+      break;
+    case key_action::pause:
+      pause_game(!paused());
       break;
     default:
-      if (std::vector<std::uint16_t> codes; controller_event(pads_, event, in_key_wait(), codes))
-        for (auto code : codes) live_key(code);
       break;
     }
   }
 
-  void key_down(const SDL_KeyboardEvent& key) {
-    SDL_Keycode sym = key.keysym.sym;
-    bool alt = key.keysym.mod & KMOD_ALT;
-    // The platform's own keys never reach the game.
-    if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt)) {
-      if (!key.repeat) toggle_fullscreen();
-      return;
+  // Pauses the game or lets it go on, and says so in the title bar and on
+  // the screen.
+  void pause_game(bool on) {
+    set_paused(on);
+    if (on) {
+      SDL_SetWindowTitle(window_, (std::string(title) + ": " + paused_note(keys())).c_str());
+      note_until_.reset();
+    } else {
+      SDL_SetWindowTitle(window_, title);
     }
-    if (sym == SDLK_F12) {
-      if (!key.repeat) screenshot();
-      return;
-    }
-    auto code = key_press_code(sym, key.keysym.mod);
-    alt_letter_ = alt && code && (*code & 0xFF) == 0 && sym >= SDLK_a && sym <= SDLK_z;
-    if (code) live_key(*code);
   }
+
+  const key_map& keys() const { return chosen_.keys.map; }
 
   // A key for the keyboard buffer; one that goes in ends a key wait.
   void live_key(std::uint16_t code) {
@@ -505,8 +574,10 @@ private:
   std::unique_ptr<display> display_;
   // The window has changed, so all of it is drawn anew.
   bool whole_ = true;
-  // The last key press was Alt with a letter, whose text is not a key.
-  bool alt_letter_ = false;
+  // The last key press was taken as it was pressed (Alt with a letter, a
+  // key of the key map's), so its text is not a key; and it was a held
+  // key's repeat.
+  bool alt_letter_ = false, key_repeated_ = false;
   // The game is about to take a key and none has been seen in the buffer
   // since: when it finds none, it waits for one.
   bool key_wait_ = false;
@@ -601,6 +672,10 @@ std::uint32_t window_id() {
 
 window_counts window_costs() {
   return open_window_host ? open_window_host->costs() : closed_costs;
+}
+
+void set_pause_watch(void (*watch)()) {
+  pause_watch = watch;
 }
 
 void set_screenshot_clock(std::time_t (*clock)()) {

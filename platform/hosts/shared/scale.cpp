@@ -27,8 +27,6 @@ std::uint32_t dim(std::uint32_t c, unsigned g) {
 // How much of its neighbours' light a window pixel takes in crt, out of 256.
 constexpr unsigned crt_glow = 64;
 
-constexpr std::uint32_t colours[4] = {cga_rgb(0), cga_rgb(1), cga_rgb(2), cga_rgb(3)};
-
 // CGA row `r` of `picture` scaled across into the window columns [x0, x1) of
 // `line` (a row of the place). The pixels are read where the game drew them:
 // that picture is small and was just written, where a copy of it scaled

@@ -1,6 +1,7 @@
 #include "platform/hosts/shared/keymap.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/pc/keys.h"
 
@@ -335,15 +336,23 @@ std::optional<std::uint8_t> key_of_char(char c) {
 }
 
 std::optional<key_press> press_of_code(std::uint16_t code) {
-  for (std::size_t i = 0; i < key_count; ++i) {
-    for (int mods = 0; mods < 3; ++mods) {
-      key_press press{static_cast<std::uint8_t>(i), mods == 1, mods == 2};
-      for (bool shift : {false, true}) {
-        if (code_of(press, shift) == code) return press;
+  // Worked out once, the first press that gives each code: a terminal looks
+  // up every byte it reads, and a paste brings thousands.
+  static const auto presses = [] {
+    std::unordered_map<std::uint16_t, key_press> first;
+    for (std::size_t i = 0; i < key_count; ++i) {
+      for (int mods = 0; mods < 3; ++mods) {
+        key_press press{static_cast<std::uint8_t>(i), mods == 1, mods == 2};
+        for (bool shift : {false, true}) {
+          if (auto given = code_of(press, shift)) first.emplace(*given, press);
+        }
       }
     }
-  }
-  return std::nullopt;
+    return first;
+  }();
+  auto found = presses.find(code);
+  if (found == presses.end()) return std::nullopt;
+  return found->second;
 }
 
 std::optional<key_action> key_map::action_of(key_press press) const {
@@ -357,8 +366,8 @@ std::optional<key_action> key_map::action_of(key_press press) const {
 key_effect key_map::press(key_press p, std::optional<std::uint16_t> own, bool key_wait) const {
   if (is_modifier(p.key)) p.ctrl = p.alt = false;
   // A modifier that stands for an action is a key like any other.
-  bool ctrl_taken = action_of(plain("ctrl")).has_value(),
-       alt_taken = action_of(plain("alt")).has_value();
+  static const key_press ctrl = plain("ctrl"), alt = plain("alt");
+  bool ctrl_taken = action_of(ctrl).has_value(), alt_taken = action_of(alt).has_value();
   if ((p.ctrl && ctrl_taken) || (p.alt && alt_taken)) {
     p.ctrl = p.ctrl && !ctrl_taken;
     p.alt = p.alt && !alt_taken;

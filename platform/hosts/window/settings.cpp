@@ -91,7 +91,7 @@ void window_rows(window_options& chosen, std::vector<option_row>& rows) {
                           chosen.fullscreen, false));
   rows.push_back(flag_row("--play-unfocused",
                           "play on when the window loses the focus (by default the game pauses; "
-                          "Pause or P pauses and goes on, in a terminal P)",
+                          "Pause or P pauses and goes on, and P alone where there is no Pause)",
                           chosen.pause_unfocused, false));
   rows.push_back(flag_row("--pause-unfocused",
                           "pause when the window loses the focus (the default)",

@@ -92,7 +92,8 @@ read_map from_lines(const std::string& lines) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file) << lines;
   platform::read_settings(file, rows, read.faults);
-  for (auto& fault : read.faults) fault = fault.substr(fault.find(':') + 1); // the line on
+  // The line on, after the file's name (which holds a colon on Windows).
+  for (auto& fault : read.faults) fault = fault.substr(fault.find(".conf:") + 6);
   return read;
 }
 

@@ -44,6 +44,18 @@ int listen_at(const std::string& path) {
   return fd;
 }
 
+// Whether a server takes connections at `path`. Its socket's file is there
+// from the moment it is bound, a moment before the server listens on it.
+bool takes_connections(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  bool taken = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  return taken;
+}
+
 // A Wayland compositor that offers wl_compositor and, when asked to, wl_seat;
 // or, `silent`, one that takes connections and never answers. It answers
 // each client's registry and sync, as a compositor does, and nothing else.
@@ -183,7 +195,7 @@ TEST(Probe, AHeadlessWestonIsFoundToHaveNoSeat) {
       {"weston", "--backend=headless-backend.so", "--socket=wayland-test", "--idle-time=0"},
       {"XDG_RUNTIME_DIR=" + runtime}, {"WAYLAND_DISPLAY", "DISPLAY"});
   ASSERT_TRUE(window_test::eventually(
-      [&] { return std::filesystem::exists(runtime + "/wayland-test") || !weston.running(); },
+      [&] { return takes_connections(runtime + "/wayland-test") || !weston.running(); },
       std::chrono::seconds(20)));
   ASSERT_TRUE(weston.running()) << "weston did not start";
   scoped_env runtime_env("XDG_RUNTIME_DIR", runtime);

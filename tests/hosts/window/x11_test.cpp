@@ -94,12 +94,27 @@ protected:
     folder_ = harness::temp_file("x");
     std::filesystem::remove_all(folder_); // as a process of the same number left it
     std::filesystem::create_directories(folder_);
-    x_ = std::make_unique<x_server>(folder_);
+    start_server("1280x1024");
     ASSERT_FALSE(x_->display.empty()) << "Xvfb did not start";
   }
   void TearDown() override {
     manager_.reset();
     x_.reset();
+  }
+
+  // Starts the test's X server (the last one gone first: its screen's file
+  // is this one's), with a screen of `size`, and types a key on it before
+  // anything else runs. The first key that xdotool types on a server changes
+  // the server's keyboard to xdotool's own, whose key map the server then
+  // sends to every client: a window manager that runs lets go of its keys and
+  // takes them again, and a key that comes meanwhile goes to the window
+  // instead (Alt+F4 to the game, which does not close). Typed here, that
+  // change is over before there is a window manager or a game to see it.
+  void start_server(const std::string& size) {
+    manager_.reset();
+    x_.reset();
+    x_ = std::make_unique<x_server>(folder_, size);
+    if (!x_->display.empty()) xdotool({"key", "shift"});
   }
 
   // Runs a tool of X's on the test's display (for at most 20 seconds) and
@@ -217,6 +232,24 @@ protected:
                  where.y + where.height + frame[3] <= screen_h;
         },
         std::chrono::seconds(20));
+  }
+
+  // Closes the window as a player does under a window manager (Alt+F4, the
+  // window focused) and gives how the game ended. A game that has not ended
+  // within 20 seconds is killed, and what it said, where the focus is and
+  // what the window manager says of the window are told.
+  std::optional<int> close_with_alt_f4(const std::string& id, child& game) {
+    xdotool({"windowfocus", "--sync", id, "key", "alt+F4"});
+    if (window_test::eventually([&] { return !game.running(); }, std::chrono::seconds(20)))
+      return game.status;
+    ADD_FAILURE() << "the game did not end after Alt+F4; it said: " << window_test::slurp(err_)
+                  << "\nthe focus: " << x_tool({"xdotool", "getwindowfocus"})
+                  << x_tool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}) << "the window " << id
+                  << ":\n"
+                  << x_tool({"xprop", "-id", id, "WM_STATE", "_NET_WM_STATE", "_NET_FRAME_EXTENTS"})
+                  << "the window manager "
+                  << (manager_ && manager_->running() ? "runs" : "has gone");
+    return game.finish(std::chrono::seconds(1));
   }
 
   // Starts a window manager on the test's display, when there is one.
@@ -461,7 +494,7 @@ TEST_F(WindowOnX, ALostDisplayEndsTheRunWithStatusOneAndKeepsWhatWasWritten) {
       {"the pauses of speed 9", {"space", "9", "Right"}, 10},
   };
   for (const auto& m : moments) {
-    if (!x_) x_ = std::make_unique<x_server>(folder_);
+    if (!x_) start_server("1280x1024");
     ASSERT_FALSE(x_->display.empty());
     std::string record = folder_ + "/lost.keys", trace = folder_ + "/lost.jsonl";
     auto game = start({"--record", record, "--trace", trace}, {});
@@ -533,8 +566,7 @@ TEST_F(WindowOnX, UnderAWindowManagerFiftyStartsAndClosesLeaveTheWindowWhereItWa
     EXPECT_EQ(where.y, first->y) << run;
     EXPECT_EQ(where.width, 960) << run;
     EXPECT_EQ(where.height, 720) << run;
-    xdotool({"windowfocus", "--sync", id, "key", "alt+F4"});
-    ASSERT_EQ(game->finish(std::chrono::seconds(20)), 0) << run << ": " << window_test::slurp(err_);
+    ASSERT_EQ(close_with_alt_f4(id, *game), 0) << run;
     ASSERT_EQ(saved_setting(settings, "window-position"), "100,100") << run;
     ASSERT_EQ(saved_setting(settings, "window-size"), "960x720") << run;
   }
@@ -590,8 +622,7 @@ TEST_F(WindowOnX, UnderAWindowManagerAMaximisedWindowComesBackMaximisedAndGoesBa
       EXPECT_EQ(where.x - frame[0], 100);
       EXPECT_EQ(where.y - frame[2], 100);
     }
-    xdotool({"windowfocus", "--sync", id, "key", "alt+F4"});
-    ASSERT_EQ(game->finish(std::chrono::seconds(20)), 0) << window_test::slurp(err_);
+    ASSERT_EQ(close_with_alt_f4(id, *game), 0);
     // Written only when it holds.
     EXPECT_EQ(saved_setting(settings, "maximised"), opens_maximised ? "" : "yes");
     EXPECT_EQ(saved_setting(settings, "window-size"), "700x500");
@@ -625,11 +656,7 @@ TEST_F(WindowOnX, UnderAWindowManagerNoWindowIsLargerThanTheScreen) {
       {"the default window on 800 x 600", "800x600", 800, 600, {}, ""},
   };
   for (const auto& c : cases) {
-    // A server of this size (the last one gone first: its screen's file is
-    // this one's).
-    manager_.reset();
-    x_.reset();
-    x_ = std::make_unique<x_server>(folder_, c.screen);
+    start_server(c.screen);
     ASSERT_FALSE(x_->display.empty()) << c.what;
     if (!start_window_manager()) GTEST_SKIP() << "needs openbox and xprop";
     std::string settings = folder_ + "/config/gridfall/gridfall.conf";
@@ -666,8 +693,7 @@ TEST_F(WindowOnX, UnderAWindowManagerNoWindowIsLargerThanTheScreen) {
                                               std::to_string(where.height) + "\n")
           << c.what;
     }
-    xdotool({"windowfocus", "--sync", id, "key", "alt+F4"});
-    ASSERT_EQ(game->finish(std::chrono::seconds(20)), 0) << c.what;
+    ASSERT_EQ(close_with_alt_f4(id, *game), 0) << c.what;
     // What is saved opens the same window next time.
     EXPECT_EQ(saved_setting(settings, "window-size"),
               std::to_string(where.width) + "x" + std::to_string(where.height))
@@ -683,9 +709,7 @@ TEST_F(WindowOnX, UnderAWindowManagerNoWindowIsLargerThanTheScreen) {
 // made for none: the window is brought within the room that the frame
 // leaves, its title bar on the screen.
 TEST_F(WindowOnX, AWindowManagerThatComesLaterFindsTheWindowWithinTheScreen) {
-  manager_.reset();
-  x_.reset();
-  x_ = std::make_unique<x_server>(folder_, "800x600");
+  start_server("800x600");
   ASSERT_FALSE(x_->display.empty());
   if (!on_path("openbox") || !on_path("xprop")) GTEST_SKIP() << "needs openbox and xprop";
   auto game = start({}, {});
@@ -703,8 +727,7 @@ TEST_F(WindowOnX, AWindowManagerThatComesLaterFindsTheWindowWithinTheScreen) {
       << where.x << "," << where.y << " " << where.width << "x" << where.height;
   ASSERT_EQ(frame.size(), 4u);
   EXPECT_LT(where.height, 600);
-  xdotool({"windowfocus", "--sync", id, "key", "alt+F4"});
-  EXPECT_EQ(game->finish(std::chrono::seconds(20)), 0) << window_test::slurp(err_);
+  EXPECT_EQ(close_with_alt_f4(id, *game), 0);
 }
 
 // F12 with the pictures folder that xdg-user-dirs names: the picture goes

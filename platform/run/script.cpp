@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "platform/pc/keys.h"
 #include "platform/run/numbers.h"
@@ -24,8 +25,7 @@ std::vector<std::string_view> words_of(std::string_view line) {
   return words;
 }
 
-} // namespace
-
+// The words of a script that goes past the limits.
 std::string line_limit_fault() {
   return "the line is longer than " + std::to_string(script_line_limit) + " bytes";
 }
@@ -33,6 +33,8 @@ std::string line_limit_fault() {
 std::string size_limit_fault() {
   return "the script is longer than " + std::to_string(script_size_limit >> 20) + " MiB";
 }
+
+} // namespace
 
 std::optional<key_script> parse_script(std::string_view text, const std::string& name,
                                        std::string& error) {
@@ -133,6 +135,36 @@ std::string key_name(std::uint16_t code) {
   std::string name = "0x";
   for (int shift = 12; shift >= 0; shift -= 4) name += hex[code >> shift & 15];
   return name;
+}
+
+bool read_more(script_reading& read, std::string_view chunk, const std::string& file,
+               std::string& error) {
+  for (std::size_t i = 0; i < chunk.size(); ++i) {
+    if (chunk[i] != '\n') continue;
+    read.line_start = read.text.size() + i + 1;
+    ++read.lines;
+  }
+  read.text.append(chunk);
+  bool too_long = read.text.size() - read.line_start > script_line_limit;
+  if (!too_long && read.text.size() <= script_size_limit) return true;
+  error = shown_file(file) + ":" + std::to_string(read.lines) + ": " +
+          (too_long ? line_limit_fault() : size_limit_fault());
+  return false;
+}
+
+std::optional<key_script> script_read(script_reading& read, const std::string& file,
+                                      std::string& error) {
+  // A line is whole with its end: what follows the last one is what a run
+  // killed while it wrote a line leaves of it (a recording cut short), which
+  // could read as a line of another frame or key.
+  if (!read.text.empty() && read.text.back() != '\n') {
+    std::fprintf(stderr,
+                 "gridfall: %s:%zu: the last line has no line end, as a run killed while "
+                 "writing it leaves: passed over\n",
+                 shown_file(file).c_str(), read.lines);
+    read.text.resize(read.line_start);
+  }
+  return parse_script(read.text, file, error);
 }
 
 } // namespace platform

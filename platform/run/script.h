@@ -29,10 +29,6 @@ inline constexpr std::size_t script_size_limit = 16 << 20;
 // The last frame that a script names: more than a year of play.
 inline constexpr long frame_limit = 2'000'000'000;
 
-// The words of a script that goes past the limits above.
-std::string line_limit_fault();
-std::string size_limit_fault();
-
 // Reads a script; on an error, `error` names the file, the line and the fault.
 // A UTF-8 byte-order mark at its start is passed over.
 std::optional<key_script> parse_script(std::string_view text, const std::string& name,
@@ -43,6 +39,22 @@ std::optional<key_script> parse_script(std::string_view text, const std::string&
 // over with a line on stderr (script_file.cpp, and script_file_windows.cpp
 // on Windows).
 std::optional<key_script> load_script(const std::string& file, std::string& error);
+
+// A script's file as it is read, a chunk at a time, by the reader of each
+// system (script_file.cpp, script_file_windows.cpp).
+struct script_reading {
+  std::string text;
+  std::size_t line_start = 0, lines = 1; // where the last line starts, and its number
+};
+// Adds a chunk that was read; false, with `error` naming the file and the
+// line, once the script passes a limit above.
+bool read_more(script_reading& read, std::string_view chunk, const std::string& file,
+               std::string& error);
+// The script that was read. A last line without its line end, which is what a
+// run killed as it wrote the line leaves, is passed over with a line on
+// stderr.
+std::optional<key_script> script_read(script_reading& read, const std::string& file,
+                                      std::string& error);
 
 // The code of a key by its name in a script: esc, enter, space, tab,
 // backspace, up, down, left, right, home, end, pgup, pgdn, ins, del, f1 to

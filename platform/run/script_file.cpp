@@ -1,7 +1,6 @@
 // Reading a key script's file, on POSIX systems (script_file_windows.cpp on
 // Windows).
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,8 +25,7 @@ std::optional<key_script> load_script(const std::string& file, std::string& erro
   }
   // Read to the end, but never more than a script may hold: a device that
   // never ends (/dev/zero) stops at its first line.
-  std::string text;
-  std::size_t line_start = 0, lines = 1;
+  script_reading read;
   char chunk[65536];
   for (;;) {
     ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -38,32 +36,13 @@ std::optional<key_script> load_script(const std::string& file, std::string& erro
       return fail(std::string("cannot be read: ") + std::strerror(why));
     }
     if (got == 0) break;
-    for (ssize_t i = 0; i < got; ++i) {
-      if (chunk[i] != '\n') continue;
-      line_start = text.size() + static_cast<std::size_t>(i) + 1;
-      ++lines;
-    }
-    text.append(chunk, static_cast<std::size_t>(got));
-    bool too_long = text.size() - line_start > script_line_limit;
-    if (too_long || text.size() > script_size_limit) {
+    if (!read_more(read, {chunk, static_cast<std::size_t>(got)}, file, error)) {
       ::close(fd);
-      error = shown_file(file) + ":" + std::to_string(lines) + ": " +
-              (too_long ? line_limit_fault() : size_limit_fault());
       return std::nullopt;
     }
   }
   ::close(fd);
-  // A line is whole with its end: what follows the last one is what a run
-  // killed while it wrote a line leaves of it (a recording cut short), which
-  // could read as a line of another frame or key.
-  if (!text.empty() && text.back() != '\n') {
-    std::fprintf(stderr,
-                 "gridfall: %s:%zu: the last line has no line end, as a run killed while "
-                 "writing it leaves: passed over\n",
-                 shown_file(file).c_str(), lines);
-    text.resize(line_start);
-  }
-  return parse_script(text, file, error);
+  return script_read(read, file, error);
 }
 
 } // namespace platform

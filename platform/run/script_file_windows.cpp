@@ -2,8 +2,6 @@
 // whoever else has it open (a recording that another run is writing).
 #include <windows.h>
 
-#include <cstdio>
-
 #include "platform/run/quote.h"
 #include "platform/run/script.h"
 #include "platform/windows/text.h"
@@ -27,8 +25,7 @@ std::optional<key_script> load_script(const std::string& file, std::string& erro
     return fail("is a folder, not a file");
   }
   // Read to the end, but never more than a script may hold.
-  std::string text;
-  std::size_t line_start = 0, lines = 1;
+  script_reading read;
   char chunk[65536];
   for (;;) {
     DWORD got = 0;
@@ -40,32 +37,13 @@ std::optional<key_script> load_script(const std::string& file, std::string& erro
       return fail("cannot be read: " + windows_error_text(why));
     }
     if (got == 0) break;
-    for (DWORD i = 0; i < got; ++i) {
-      if (chunk[i] != '\n') continue;
-      line_start = text.size() + i + 1;
-      ++lines;
-    }
-    text.append(chunk, got);
-    bool too_long = text.size() - line_start > script_line_limit;
-    if (too_long || text.size() > script_size_limit) {
+    if (!read_more(read, {chunk, got}, file, error)) {
       ::CloseHandle(handle);
-      error = shown_file(file) + ":" + std::to_string(lines) + ": " +
-              (too_long ? line_limit_fault() : size_limit_fault());
       return std::nullopt;
     }
   }
   ::CloseHandle(handle);
-  // A line is whole with its end: what follows the last one is what a run
-  // killed while it wrote a line leaves of it (a recording cut short), which
-  // could read as a line of another frame or key.
-  if (!text.empty() && text.back() != '\n') {
-    std::fprintf(stderr,
-                 "gridfall: %s:%zu: the last line has no line end, as a run killed while "
-                 "writing it leaves: passed over\n",
-                 shown_file(file).c_str(), lines);
-    text.resize(line_start);
-  }
-  return parse_script(text, file, error);
+  return script_read(read, file, error);
 }
 
 } // namespace platform

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/run/temporaries.h"
 
 namespace platform {
 
@@ -137,37 +138,9 @@ bool write_in_place(const std::string& path, std::string_view bytes, std::string
   return ok;
 }
 
-// Temporaries for the name NAME are called .NAME.PID-N.part (NAME cut short
-// when long, to keep within the longest name a folder takes), PID the
-// process that makes them, so that a later write can tell those whose
-// process is gone.
-constexpr std::string_view temporary_end = ".part";
-
-std::string temporary_start(const std::string& name) {
-  return "." + name.substr(0, 200) + ".";
-}
-
 std::string temporary_name(const place& at) {
   static std::atomic<unsigned> serial = 0;
-  return at.folder + "/" + temporary_start(at.name) + std::to_string(::getpid()) + "-" +
-         std::to_string(serial++) + std::string(temporary_end);
-}
-
-// The process that made a temporary for `name` called `entry`; 0 when
-// `entry` is not one.
-pid_t maker_of(std::string_view entry, const std::string& name) {
-  std::string start = temporary_start(name);
-  if (!entry.starts_with(start) || !entry.ends_with(temporary_end)) return 0;
-  entry = entry.substr(start.size(), entry.size() - start.size() - temporary_end.size());
-  auto dash = entry.find('-');
-  if (dash == std::string_view::npos || dash + 1 == entry.size()) return 0;
-  for (std::size_t i = 0; i < entry.size(); ++i) {
-    if (i != dash && (entry[i] < '0' || entry[i] > '9')) return 0;
-  }
-  pid_t pid = 0;
-  auto [end, error] = std::from_chars(entry.data(), entry.data() + dash, pid);
-  if (error != std::errc() || end != entry.data() + dash) return 0;
-  return pid;
+  return at.folder + "/" + temporary_for(at.name, static_cast<unsigned long>(::getpid()), serial++);
 }
 
 // Removes the temporaries for `at` whose process is gone: it was killed
@@ -177,7 +150,7 @@ void remove_stale(const place& at) {
   DIR* folder = ::opendir(at.folder.c_str());
   if (!folder) return;
   while (const dirent* entry = ::readdir(folder)) {
-    pid_t pid = maker_of(entry->d_name, at.name);
+    auto pid = static_cast<pid_t>(maker_of(entry->d_name, at.name));
     if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
     struct stat about {};
     if (::fstatat(::dirfd(folder), entry->d_name, &about, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -13,11 +13,11 @@
 #include <windows.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "platform/run/temporaries.h"
 #include "platform/windows/text.h"
 
 namespace platform {
@@ -95,41 +95,9 @@ bool write_into(const std::wstring& path, std::string_view bytes, std::string& w
   return ok;
 }
 
-// Temporaries for the name NAME are called .NAME.PID-N.part, PID the process
-// that makes them, so that a later write can tell those whose process is
-// gone.
-constexpr std::string_view temporary_end = ".part";
-
-// Built by appends: GCC 12 at -O3 takes a C string put before a string for
-// an overlapping copy (-Wrestrict), wrongly.
-std::string temporary_start(const std::string& name) {
-  std::string start = ".";
-  start += name.substr(0, 200);
-  start += ".";
-  return start;
-}
-
 std::string temporary_name(const place& at) {
   static std::atomic<unsigned> serial = 0;
-  return at.folder + "\\" + temporary_start(at.name) + std::to_string(::GetCurrentProcessId()) +
-         "-" + std::to_string(serial++) + std::string(temporary_end);
-}
-
-// The process that made a temporary for `name` called `entry`; 0 when
-// `entry` is not one.
-DWORD maker_of(std::string_view entry, const std::string& name) {
-  std::string start = temporary_start(name);
-  if (!entry.starts_with(start) || !entry.ends_with(temporary_end)) return 0;
-  entry = entry.substr(start.size(), entry.size() - start.size() - temporary_end.size());
-  auto dash = entry.find('-');
-  if (dash == std::string_view::npos || dash + 1 == entry.size()) return 0;
-  for (std::size_t i = 0; i < entry.size(); ++i) {
-    if (i != dash && (entry[i] < '0' || entry[i] > '9')) return 0;
-  }
-  DWORD pid = 0;
-  auto [end, error] = std::from_chars(entry.data(), entry.data() + dash, pid);
-  if (error != std::errc() || end != entry.data() + dash) return 0;
-  return pid;
+  return at.folder + "\\" + temporary_for(at.name, ::GetCurrentProcessId(), serial++);
 }
 
 bool process_gone(DWORD pid) {
@@ -150,7 +118,7 @@ void remove_stale(const place& at) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     std::string entry = narrow(found.cFileName);
-    DWORD pid = maker_of(entry, at.name);
+    auto pid = static_cast<DWORD>(maker_of(entry, at.name));
     if (pid == 0 || pid == ::GetCurrentProcessId() || !process_gone(pid)) continue;
     if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
       ::DeleteFileW(wide(at.folder + "\\" + entry).c_str());

@@ -25,32 +25,13 @@
 #include "platform/pc/video.h"
 #include "tests/hosts/window/in_window.h"
 #include "tests/hosts/window/support.h"
+#include "tests/hosts/window/typing.h"
 #include "tests/support/harness.h"
 
 namespace {
 
-struct press {
-  SDL_Keycode sym;
-  Uint16 mod;
-  const char* text;
-};
-
-void type(const press& p) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.windowID = platform::window_id();
-  e.key.state = SDL_PRESSED;
-  e.key.keysym.sym = p.sym;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(p.sym);
-  e.key.keysym.mod = p.mod;
-  SDL_PushEvent(&e);
-  if (!p.text) return;
-  SDL_Event t{};
-  t.type = SDL_TEXTINPUT;
-  t.text.windowID = platform::window_id();
-  std::strncpy(t.text.text, p.text, sizeof t.text.text - 1);
-  SDL_PushEvent(&t);
-}
+using window_test::press;
+using window_test::type;
 
 // What the plan types: the game's keys at their frames, the pauses, and
 // Esc at the end.

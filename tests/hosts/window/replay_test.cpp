@@ -29,6 +29,7 @@
 #include "platform/pc/stop.h"
 #include "platform/run/run.h"
 #include "tests/hosts/window/support.h"
+#include "tests/hosts/window/typing.h"
 #include "tests/support/harness.h"
 #include "tests/support/whole_lines.h"
 
@@ -46,11 +47,8 @@ protected:
   }
 };
 
-struct press {
-  SDL_Keycode sym;
-  Uint16 mod;
-  const char* text;
-};
+using window_test::press;
+using window_test::type;
 // clang-format off
 const press play_keys[] = {
     {SDLK_SPACE, 0, " "}, {SDLK_j, 0, "j"}, {SDLK_k, 0, "k"}, {SDLK_m, 0, "m"}, {SDLK_i, 0, "i"},
@@ -61,23 +59,6 @@ const press play_keys[] = {
 const press digits[] = {{SDLK_0, 0, "0"}, {SDLK_1, 0, "1"}, {SDLK_2, 0, "2"}, {SDLK_3, 0, "3"}};
 // clang-format on
 const press escape = {SDLK_ESCAPE, 0, nullptr};
-
-void type(const press& p) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.windowID = platform::window_id();
-  e.key.state = SDL_PRESSED;
-  e.key.keysym.sym = p.sym;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(p.sym);
-  e.key.keysym.mod = p.mod;
-  SDL_PushEvent(&e);
-  if (!p.text) return;
-  SDL_Event t{};
-  t.type = SDL_TEXTINPUT;
-  t.text.windowID = platform::window_id();
-  std::strncpy(t.text.text, p.text, sizeof t.text.text - 1);
-  SDL_PushEvent(&t);
-}
 
 void close_window() {
   SDL_Event e{};

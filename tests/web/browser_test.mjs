@@ -14,6 +14,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 
 import { PNG } from "pngjs";
 import puppeteer, { KnownDevices } from "puppeteer-core";
@@ -411,6 +412,130 @@ test("the file picker watches a key script", async () => {
   assert.deepEqual(keysOf(keys.file), keysOf(typed), "the keys seen while watching");
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+// --- links
+
+// The link of a script by the native program, to the site `site`.
+function nativeLink(script, site) {
+  const run = spawnSync(exe, ["--site", site, "--link", script], { encoding: "utf8" });
+  assert.equal(run.status, 0, `gridfall --link ${script}: ${run.stderr}`);
+  return run.stdout.trim();
+}
+
+// The text that a link carries.
+function linkedText(link) {
+  const data = link.slice(link.indexOf("#keys=") + 6);
+  return zlib.inflateRawSync(Buffer.from(data, "base64url")).toString("utf8");
+}
+
+const linkQuestion = "A game of Gridfall, sent as a link.";
+const linkEnded = () => document.getElementById("note-text").textContent
+  .startsWith("The game of the link has ended");
+
+test("a link from gridfall --link is watched to the same trace, and its keys replay headless",
+     async () => {
+  assert.ok(fs.existsSync(typed), "the first test made no recording");
+  const link = nativeLink(typed, `${base}/?trace=1&cpu=max`);
+  assert.match(link, /#keys=[A-Za-z0-9_-]+$/);
+  const page = await open(link);
+  // The title, and the question over it.
+  await until(page, "the link's question", text => document.getElementById("note-text")
+    .textContent === text && shared.status.keyWaits === 1, linkQuestion);
+  await (await noteButton(page, "Watch this game")).click();
+  await until(page, "the end of the link's game", linkEnded);
+  assert.match(await noteText(page), /^The game of the link has ended \(\d+ frames\)\.$/);
+  const trace = await download("the trace", () => page.click("#trace"));
+  sameTrace(trace.file, typedTrace, "the link watched in the browser");
+  const keys = await download("the keys", async () => (await noteButton(page, "Save keys")).click());
+  const replayed = path.join(work, "link-replayed.trace");
+  gridfall("--host", "headless", "--replay", keys.file, "--trace", replayed);
+  sameTrace(replayed, typedTrace, "the keys of the link, saved and replayed headless");
+  assert.equal(await page.evaluate(() => location.hash), "", "a reload would watch again");
+  // Watch again watches the same game.
+  await (await noteButton(page, "Watch again")).click();
+  await until(page, "the end of the link's game once more", linkEnded);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("a link cut short, altered or not a game's says so, and the page plays", async () => {
+  const fixed = path.join(work, "fixed.keys");
+  fs.writeFileSync(fixed, "seed 7\nat 0 key space\nat 1 key 2\nat 30 key left\nat 31 key left\n" +
+                          "at 60 key space\nat 90 key s\nat 95 key esc\nat 96 key x\nend 97\n");
+  const good = nativeLink(fixed, `${base}/`);
+  const data = good.slice(good.indexOf("#keys=") + 6);
+  const middle = Math.floor(data.length / 2);
+  const altered = data.slice(0, middle) + (data[middle] === "A" ? "B" : "A") + data.slice(middle + 1);
+  const deflate = text => zlib.deflateRawSync(Buffer.from(text)).toString("base64url");
+  const checked = text => text + `# crc32 ${zlib.crc32(Buffer.from(text)).toString(16).padStart(8, "0")}\n`;
+  for (const [what, keys, message] of [
+    ["cut short", data.slice(0, -12), /^This link is cut short: its keys stop before their end\.$/],
+    ["empty", "", /^This link is cut short: it has no keys\.$/],
+    ["altered", altered, /^This link was altered/],
+    ["not base64url", data.slice(0, 8) + "*" + data.slice(9), /^This link was altered or is not a game's link: its keys cannot be read\.$/],
+    ["bytes after its end", data + "AAAA", /^This link was altered or is not a game's link: its keys cannot be read\.$/],
+    ["without a check", deflate("seed 1\nat 5 key x\n"), /^This link was altered or is not a game's link: its keys have no check\.$/],
+  ]) {
+    const page = await open(`#keys=${keys}`);
+    await saysAndPlays(page, what, message);
+    assert.equal(await page.evaluate(() => location.hash), "", `${what}: a reload would try it again`);
+    await page.click("#screen");
+    await page.keyboard.press("Space");
+    await until(page, `the speed screen (${what})`, () => shared.status.keyWaits === 2);
+    assert.deepEqual(page.errors, [], what);
+    await page.close();
+  }
+  // A text with its check that is no key script: said by the game's reader.
+  const page = await open(`#keys=${deflate(checked("seed 1\nhello there\n"))}`);
+  await until(page, "the link's question", text =>
+    document.getElementById("note-text").textContent === text, linkQuestion);
+  await (await noteButton(page, "Watch this game")).click();
+  await saysAndPlays(page, "not a key script", /^This link is not a game's: line 2: unknown line 'hello'/);
+  await page.close();
+});
+
+test("Share copies the link of the game just played, which --link makes the same", async () => {
+  const context = browser.defaultBrowserContext();
+  await context.overridePermissions(base, ["clipboard-read", "clipboard-write",
+                                           "clipboard-sanitized-write"]);
+  const page = await open("?cpu=3", undefined, {
+    context, init: () => { navigator.share = data => { window.shared_ = data; return Promise.resolve(); }; } });
+  await toClosingScreen(page);
+  await page.keyboard.press("x");
+  await until(page, "the game over note", () => document.getElementById("note-text")
+    .textContent === "Game over.");
+  await (await noteButton(page, "Share")).click();
+  await until(page, "the link's note", () => document.getElementById("note-text")
+    .textContent.startsWith("The game's link"));
+  const link = await page.evaluate(() => navigator.clipboard.readText());
+  assert.ok(link.startsWith(`${base}/#keys=`), `the link is to another site: ${link}`);
+  assert.equal(await noteText(page), `The game's link is copied (${link.length} characters).`);
+  assert.equal(await page.$eval("#note-link", e => e.value), link, "the link on show");
+  await (await noteButton(page, "Share...")).click();
+  assert.deepEqual(await page.evaluate(() => window.shared_), { title: "Gridfall", url: link });
+  const keys = await download("the keys", async () => (await noteButton(page, "Save keys")).click());
+  assert.equal(linkedText(link), linkedText(nativeLink(keys.file, `${base}/`)),
+               "the page's link and --link's carry different scripts");
+  const a = path.join(work, "shared-keys.trace"), b = path.join(work, "shared-link.trace");
+  gridfall("--host", "headless", "--replay", keys.file, "--trace", a);
+  gridfall("--host", "headless", "--replay", link, "--trace", b);
+  sameTrace(b, a, "the shared link replayed headless");
+
+  // The shared link, opened, watches that game; after it, Share gives the same link.
+  const watch = await open(link.replace(`${base}/`, `${base}/?cpu=max`), undefined, { context });
+  await until(watch, "the link's question", text =>
+    document.getElementById("note-text").textContent === text, linkQuestion);
+  await (await noteButton(watch, "Watch this game")).click();
+  await until(watch, "the end of the shared game", linkEnded);
+  await (await noteButton(watch, "Share")).click();
+  await until(watch, "the link's note", () => document.getElementById("note-text")
+    .textContent.startsWith("The game's link"));
+  assert.equal(linkedText(await watch.$eval("#note-link", e => e.value)), linkedText(link));
+  assert.deepEqual([...page.errors, ...watch.errors], []);
+  await context.clearPermissionOverrides();
+  await page.close();
+  await watch.close();
 });
 
 const statusText = page => page.evaluate(() => document.getElementById("status").textContent);

@@ -116,6 +116,7 @@ function showDigits() {
 // A tap on the picture ends a key wait, as a controller's button does.
 stage.addEventListener("pointerdown", e => {
   if (e.pointerType !== "touch" || !game || !playing || watching) return;
+  if (!$("note").hidden && e.target.closest("#note")) return; // the note's, not the game's
   game._gridfall_pad_button(touchPad, padButton.other, true);
   game._gridfall_pad_button(touchPad, padButton.other, false);
 });

@@ -414,6 +414,70 @@ test("the file picker watches a key script", async () => {
   await page.close();
 });
 
+// --- the pause
+
+// The game stands paused, saying `says` in its note and its status line:
+// no frame runs and nothing of the picture changes over a dozen animation
+// frames (once the display has shown the last frame), while `meanwhile`
+// presses keys that are let go.
+async function heldStill(page, says, meanwhile) {
+  await until(page, "the pause's note", text => !document.getElementById("note").hidden &&
+    document.getElementById("note-text").textContent === text &&
+    document.getElementById("status").textContent === text, says);
+  // The display's last refresh shows what the game drew before the pause.
+  await animationFrames(page, 3);
+  const before = await host(page), picture = await canvasCodes(page);
+  const keys = () => page.evaluate(() => game.FS.readFile("/gridfall.keys", { encoding: "utf8" }));
+  const recorded = await keys();
+  await meanwhile();
+  await animationFrames(page, 12);
+  assert.equal((await host(page)).keyTests, before.keyTests, `${says}: frames ran`);
+  assert.equal(await keys(), recorded, `${says}: keys reached the game`);
+  samePicture(await canvasCodes(page), picture, `${says}: the picture`);
+}
+
+test("the pause by Pause, P and the bar: the game stands, and replays as if unpaused", async () => {
+  const page = await open("?trace=1");
+  await until(page, "the title screen", () => shared.status.idle);
+  await page.click("#screen");
+  await page.keyboard.press("Space");
+  await page.keyboard.press("0");
+  await frames(page, 30);
+  const typed = ["space", "0"];
+  for (const [how, on, off] of [
+    ["the Pause key", () => page.keyboard.press("Pause"), () => page.keyboard.press("Pause")],
+    ["P", () => page.keyboard.press("p"), () => page.keyboard.press("P")],
+    ["the bar's button", () => page.click("#pause"), async () => (await noteButton(page, "Go on")).click()],
+  ]) {
+    await on();
+    await heldStill(page, "Paused: Pause or P goes on.", async () => {
+      for (const key of ["ArrowLeft", "Space", "s", "j"]) await page.keyboard.press(key);
+    });
+    assert.equal(await page.$eval("#pause", b => b.textContent), "Go on", how);
+    await off();
+    await until(page, `play after ${how}`, () => document.getElementById("note").hidden &&
+      document.getElementById("status").textContent === "Playing: the game has the keyboard.");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "screen", how);
+    await frames(page, 15);
+    await page.keyboard.press("k");
+    typed.push("k");
+    await frames(page, 10);
+  }
+  const waits = (await host(page)).keyWaits;
+  await page.keyboard.press("Escape");
+  await atKeyWait(page, waits + 1, "x");
+  await until(page, "the game over note", () => document.getElementById("note-text")
+    .textContent === "Game over.");
+  const keys = await download("the recording", async () => (await noteButton(page, "Save keys")).click());
+  assert.deepEqual(keysOf(keys.file), [...typed, "esc", "x"]);
+  const trace = await download("the trace", () => page.click("#trace"));
+  const replayed = path.join(work, "paused.trace");
+  gridfall("--host", "headless", "--replay", keys.file, "--trace", replayed);
+  sameTrace(trace.file, replayed, "the game paused three times, replayed headless");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 // --- links
 
 // The link of a script by the native program, to the site `site`.
@@ -820,6 +884,11 @@ async function touchGame(device) {
   await tapKey(page, "Beam");
   await frames(page, 5);
   await right.end();
+  // Paused by its touch key: the keys tapped meanwhile are let go.
+  await tapKey(page, "Pause");
+  await heldStill(page, "Paused: tap Go on.", () => tapKey(page, "Torpedo"));
+  await tapKey(page, "Pause");
+  await until(page, "play after the pause", () => document.getElementById("note").hidden);
   await tapKey(page, "Shield");
   await frames(page, 30);
   const waits = (await host(page)).keyWaits;
@@ -1011,8 +1080,17 @@ test("a game controller plays: its buttons end the waits, its D-pad and stick mo
   await frames(page, 20);
   await move("axis", 2, 0.9, true); // the right stick: the crosshair
   await move("axis", 2, 0, false);
-  await move("button", 9, 1, true); // Start ends the game
+  await move("button", 9, 1, false); // Start pauses ...
   await move("button", 9, 0, false);
+  await heldStill(page, "Paused: Start, Pause or P goes on.", async () => {
+    await move("button", 0, 1, false);
+    await move("button", 0, 0, false);
+  });
+  await move("button", 9, 1, false); // ... and goes on
+  await move("button", 9, 0, false);
+  await until(page, "play after the pause", () => document.getElementById("note").hidden);
+  await move("button", 8, 1, true); // Back ends the game
+  await move("button", 8, 0, false);
   await until(page, "the closing screen", () => shared.keyWait);
   // A, still held when the "Game over." note comes, presses none of its
   // buttons; the D-pad moves between them and A, pressed again, presses one.
@@ -1024,7 +1102,7 @@ test("a game controller plays: its buttons end the waits, its D-pad and stick mo
   assert.equal(await noteText(page), "Game over.", "the held A went on to a new game");
   const focused = () => page.evaluate(() => document.activeElement.textContent);
   assert.equal(await focused(), "Play again");
-  for (const [button, then] of [[15, "Save keys"], [14, "Play again"], [14, "Save trace"],
+  for (const [button, then] of [[15, "Share"], [14, "Play again"], [14, "Save trace"],
                                 [15, "Play again"]]) {
     await move("button", button, 1, false);
     await move("button", button, 0, false);

@@ -110,10 +110,17 @@ mergeInto(LibraryManager.library, {
     return due ? 1 : 0;
   },
 
-  // The game's clock holds while the tab is hidden, or while the page says
-  // that its player cannot play (`held`: the keyboard is elsewhere).
+  // The game's clock holds while the tab is hidden, while the page says
+  // that its player cannot play (`held`: the keyboard is elsewhere), and
+  // while the player has paused the game (`paused`).
   web_hidden: function() {
-    return document.hidden || Module["gridfall"].held ? 1 : 0;
+    const page = Module["gridfall"];
+    return document.hidden || page.held || page.paused ? 1 : 0;
+  },
+
+  // The player has paused the game: the keys that come meanwhile are let go.
+  web_paused: function() {
+    return Module["gridfall"].paused ? 1 : 0;
   },
 
   // Whether the game waits for a key that has not come: the page offers the

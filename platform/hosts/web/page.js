@@ -124,6 +124,29 @@ function canPlay() {
   return !document.hidden && document.hasFocus() && document.activeElement === canvas;
 }
 
+// The player's pause: the game's clock holds, no frame runs and the keys
+// that come meanwhile are let go (the host's), until the player goes on.
+// The page says so over the picture, never in it. Pause or P on the
+// keyboard, the touch key Pause, a controller's Start and the bar's button
+// pause and go on.
+function pausedText() {
+  const how = touch ? "tap Go on" : padsConnected() ? "Start, Pause or P goes on" :
+                                                      "Pause or P goes on";
+  return `Paused: ${how}.`;
+}
+
+function setPaused(on) {
+  if (!playing || question || !!shared.paused === on) return;
+  shared.paused = on;
+  if (shared.wake) shared.wake();
+  $("pause").textContent = on ? "Go on" : "Pause";
+  $("pause").setAttribute("aria-pressed", String(on));
+  if (!on) hideNote();
+  tell();
+}
+
+const togglePause = () => setPaused(!(playing && shared.paused));
+
 // What the status line says while a game runs, and whether the game's clock
 // holds because the player cannot play.
 function tell() {
@@ -133,6 +156,15 @@ function tell() {
   if (shared.held !== hold) {
     shared.held = hold;
     if (shared.wake) shared.wake();
+  }
+  if (shared.paused && !question) {
+    const text = pausedText();
+    say(text);
+    // Made once: a note made anew as its button takes the focus would lose
+    // the click.
+    if ($("note").hidden || $("note-text").textContent !== text)
+      note(text, [["Go on", () => { setPaused(false); canvas.focus(); }]]);
+    return;
   }
   if (watching) {
     say("Watching a key script: your keys are not used. Stop (or Esc) ends it.");
@@ -455,6 +487,7 @@ async function openLink(data) {
 
 function over(frames) {
   playing = false;
+  $("pause").hidden = true;
   clearTimeout(padTimer);
   $("stop").hidden = true;
   $("trace").hidden = !tracing;
@@ -570,6 +603,9 @@ async function start(keys = null, name = "") {
       loaded();
       padsOpened();
       $("stop").hidden = !watching;
+      $("pause").hidden = false;
+      $("pause").textContent = "Pause";
+      $("pause").setAttribute("aria-pressed", "false");
       canvas.focus({ preventScroll: true });
       tell();
       afterPaint(registerWorker);
@@ -683,6 +719,7 @@ button("shot", screenshot);
 button("save", saveKeys);
 button("trace", saveTrace);
 button("stop", stopWatching);
+button("pause", togglePause);
 button("watch", () => $("pick").click());
 $("more").addEventListener("click", () => {
   const open = $("bar").classList.toggle("more");
@@ -705,8 +742,11 @@ $("cpu").addEventListener("change", cpuChanged);
 // after this one and does not see those taken here. The Esc that leaves full
 // screen is the browser's, never the game's; while a script is watched Esc
 // stops it.
+const pauseKey = e => e.key === "Pause" ||
+                      (e.code === "KeyP" && !e.ctrlKey && !e.altKey && !e.metaKey);
 canvas.addEventListener("keydown", e => {
-  if (e.key === "F11") fullScreen();
+  if (pauseKey(e)) { if (!e.repeat) togglePause(); }
+  else if (e.key === "F11") fullScreen();
   else if (e.key === "F12") { if (!e.repeat) screenshot(); }
   else if (e.key === "Escape" && watching) stopWatching();
   else if (e.key === "Escape" && document.fullscreenElement) document.exitFullscreen();

@@ -749,7 +749,7 @@ function runs(values) {
 }
 
 test("the picture fills the largest 4 : 3, every CGA row and column the same size", async () => {
-  for (const size of [{ width: 1024, height: 600 }, { width: 1280, height: 900 },
+  for (const size of [{ width: 1024, height: 640 }, { width: 1280, height: 900 },
                       { width: 1366, height: 768 }, { width: 2560, height: 1440 }]) {
     const what = `${size.width} x ${size.height}`;
     const page = await open("", size);
@@ -800,6 +800,57 @@ test("the picture fills the largest 4 : 3, every CGA row and column the same siz
     assert.deepEqual(page.errors, [], what);
     await page.close();
   }
+});
+
+test("the crt look: every CGA row the same whole number of rows, a scan line its last; kept",
+     async () => {
+  for (const size of [{ width: 1024, height: 640 }, { width: 1280, height: 900 },
+                      { width: 2560, height: 1440 }, { width: 800, height: 500 }]) {
+    const what = `crt at ${size.width} x ${size.height}`;
+    const page = await open("", size);
+    await until(page, "the title screen", () => shared.status.idle);
+    await page.select("#look", "crt");
+    const place = await page.evaluate(() => {
+      const c = document.getElementById("screen"), r = c.getBoundingClientRect();
+      const s = document.getElementById("stage").getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height, canvasW: c.width, canvasH: c.height,
+               stageW: s.width, stageH: s.height };
+    });
+    const rows = Math.max(1, Math.floor(place.stageH / 200));
+    assert.deepEqual([place.h, place.canvasH, place.canvasW], [200 * rows, 200 * rows, place.w],
+                     `${what}: the canvas is not the device's own pixels, ${rows} rows a CGA row`);
+    assert.ok(place.w >= 0.95 * Math.min(place.stageW, place.stageH * 4 / 3), `${what}: too small`);
+    // A picture all lit: each CGA row lit but for its scan line.
+    await page.evaluate(() => {
+      shared.sourceContext.fillStyle = "#fff";
+      shared.sourceContext.fillRect(0, 0, 320, 200);
+      shared.present(0, 200);
+    });
+    await animationFrames(page, 2);
+    const shot = PNG.sync.read(await page.screenshot({
+      clip: { x: place.x, y: place.y, width: place.w, height: place.h }, type: "png" }));
+    const x = Math.floor(shot.width / 2);
+    const column = [];
+    for (let y = 0; y < shot.height; ++y) column.push(shot.data[4 * (y * shot.width + x)]);
+    if (rows >= 2) {
+      const lit = runs(column.map(v => (v === 255 ? 1 : 0)));
+      assert.deepEqual([lit.length, Math.min(...lit), Math.max(...lit)], [200, rows - 1, rows - 1],
+                       `${what}: the lit rows of each CGA row`);
+      const lines = column.filter((v, y) => y % rows === rows - 1);
+      assert.ok(lines.every(v => v > 20 && v < 128), `${what}: the scan lines are ${lines[0]}`);
+    } else {
+      assert.ok(column.every(v => v === 255), `${what}: a row without room for its line is dark`);
+    }
+    // The screenshot keeps the game's own pixels.
+    samePicture(await canvasCodes(page), new Uint8Array(320 * 200).fill(3), `${what}: the screenshot`);
+    assert.deepEqual(page.errors, [], what);
+    await page.close();
+  }
+  // The look is kept for the next visit.
+  const page = await open();
+  assert.equal(await page.$eval("#look", s => s.value), "crt");
+  await page.select("#look", "sharp");
+  await page.close();
 });
 
 // --- touch, and game controllers

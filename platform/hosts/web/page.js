@@ -596,7 +596,7 @@ async function start(keys = null, name = "") {
   if (tracing) args.push("--trace", "/gridfall.trace");
   if (watching) args.push("--replay", "/watch.keys");
   shared = {
-    canvas, stage, source,
+    canvas, stage, source, look: $("look").value,
     opened() {
       game = this.module;
       playing = true;
@@ -737,6 +737,29 @@ $("pick").addEventListener("change", async () => {
 });
 $("pick").addEventListener("cancel", () => { if (playing) canvas.focus(); });
 $("cpu").addEventListener("change", cpuChanged);
+
+// The picture's look, kept in the browser for the visits to come: sharp, or
+// crt, the CGA monitor's (library.js draws it).
+const lookKept = "gridfall-look";
+function useLook(look) {
+  $("look").value = look === "crt" ? "crt" : "sharp";
+  if (shared) shared.look = $("look").value;
+  if (game && playing) game._gridfall_layout();
+}
+$("look").addEventListener("change", () => {
+  try {
+    localStorage.setItem(lookKept, $("look").value);
+  } catch (e) {
+    // a browser that keeps nothing for the page: this visit has the look
+  }
+  useLook($("look").value);
+  if (playing && !question) canvas.focus();
+});
+try {
+  useLook(localStorage.getItem(lookKept));
+} catch (e) {
+  useLook("sharp");
+}
 
 // The page's own keys; the game's come to the host, whose handler is added
 // after this one and does not see those taken here. The Esc that leaves full

@@ -177,6 +177,7 @@ function state(page) {
     host: typeof shared !== "undefined" && shared && shared.status,
     status: document.getElementById("status").textContent,
     note: document.getElementById("note").hidden ? "" : document.getElementById("note-text").textContent,
+    focus: `${document.hasFocus() ? "" : "not "}focused, on ${document.activeElement && document.activeElement.id}`,
   }));
 }
 
@@ -187,7 +188,7 @@ async function until(page, what, condition, arg) {
     const s = await state(page).catch(() => ({}));
     const errors = page.errors && page.errors.length ? `; page errors: ${page.errors.join(" | ")}` : "";
     throw new Error(`gave up waiting for ${what}: the status line says "${s.status}"` +
-                    (s.note ? `, the note "${s.note}"` : "") +
+                    (s.note ? `, the note "${s.note}"` : "") + ` (the page ${s.focus})` +
                     `; the host reports ${JSON.stringify(s.host)}${errors}`);
   }
 }

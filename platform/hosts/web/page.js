@@ -720,6 +720,10 @@ button("save", saveKeys);
 button("trace", saveTrace);
 button("stop", stopWatching);
 button("pause", togglePause);
+// A press on Pause leaves the picture the keyboard: otherwise the page would
+// say for a moment that the game has lost it, and the status line, longer,
+// would move the button from under the pointer before the click.
+$("pause").addEventListener("mousedown", e => { if (playing) e.preventDefault(); });
 button("watch", () => $("pick").click());
 $("more").addEventListener("click", () => {
   const open = $("bar").classList.toggle("more");

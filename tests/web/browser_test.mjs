@@ -564,6 +564,14 @@ test("Share copies the link of the game just played, which --link makes the same
   const context = browser.defaultBrowserContext();
   await context.overridePermissions(base, ["clipboard-read", "clipboard-write",
                                            "clipboard-sanitized-write"]);
+  try {
+    await shareGame(context);
+  } finally {
+    await context.clearPermissionOverrides();
+  }
+});
+
+async function shareGame(context) {
   const page = await open("?cpu=3", undefined, {
     context, init: () => { navigator.share = data => { window.shared_ = data; return Promise.resolve(); }; } });
   await toClosingScreen(page);
@@ -585,7 +593,8 @@ test("Share copies the link of the game just played, which --link makes the same
   const a = path.join(work, "shared-keys.trace"), b = path.join(work, "shared-link.trace");
   gridfall("--host", "headless", "--replay", keys.file, "--trace", a);
   gridfall("--host", "headless", "--replay", link, "--trace", b);
-  sameTrace(b, a, "the shared link replayed headless");
+  assert.equal(fs.readFileSync(b, "utf8"), fs.readFileSync(a, "utf8"),
+               "the shared link replayed headless");
 
   // The shared link, opened, watches that game; after it, Share gives the same link.
   const watch = await open(link.replace(`${base}/`, `${base}/?cpu=max`), undefined, { context });
@@ -598,10 +607,9 @@ test("Share copies the link of the game just played, which --link makes the same
     .textContent.startsWith("The game's link"));
   assert.equal(linkedText(await watch.$eval("#note-link", e => e.value)), linkedText(link));
   assert.deepEqual([...page.errors, ...watch.errors], []);
-  await context.clearPermissionOverrides();
   await page.close();
   await watch.close();
-});
+}
 
 const statusText = page => page.evaluate(() => document.getElementById("status").textContent);
 

@@ -708,7 +708,13 @@ function fullScreen() {
 
 // After each of the bar's buttons the picture has the keyboard again, so
 // that the next Space is a torpedo rather than the button once more.
+//
+// A press on one leaves the picture the keyboard meanwhile: otherwise the
+// page would say for a moment that the game has lost it, and the status
+// line, longer, could move the button from under the pointer before the
+// click.
 function button(id, act) {
+  $(id).addEventListener("mousedown", e => { if (playing && !question) e.preventDefault(); });
   $(id).addEventListener("click", () => {
     act();
     if (playing && !question) canvas.focus();
@@ -720,10 +726,6 @@ button("save", saveKeys);
 button("trace", saveTrace);
 button("stop", stopWatching);
 button("pause", togglePause);
-// A press on Pause leaves the picture the keyboard: otherwise the page would
-// say for a moment that the game has lost it, and the status line, longer,
-// would move the button from under the pointer before the click.
-$("pause").addEventListener("mousedown", e => { if (playing) e.preventDefault(); });
 button("watch", () => $("pick").click());
 $("more").addEventListener("click", () => {
   const open = $("bar").classList.toggle("more");

@@ -63,10 +63,16 @@ BENCHMARK_CAPTURE(refreshes, standing_nearest, standing, {"--scale-mode", "neare
 BENCHMARK_CAPTURE(refreshes, standing_integer, standing, {"--integer-scale"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(refreshes, standing_crt, standing, {"--scale-mode", "crt"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(refreshes, play_sharp, in_play, {})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(refreshes, play_nearest, in_play, {"--scale-mode", "nearest"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(refreshes, play_integer, in_play, {"--integer-scale"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(refreshes, play_crt, in_play, {"--scale-mode", "crt"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

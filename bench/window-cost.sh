@@ -6,7 +6,9 @@
 # - processor time (a share of one core) and resident memory at the title
 #   screen, in play at speed 2 with the ship standing, and in play with the
 #   ship, the crosshair, the beam, torpedoes and the shield going, each for
-#   SECONDS after a settling time, with the threads the process has;
+#   SECONDS after a settling time, with the threads the process has; and
+#   that play again in the scale mode crt, beside sharp at the same window
+#   size (the default, 960 x 720), with crt's share as a multiple of sharp's;
 # - beside them, what DOSBox takes under an X server for a small CGA program
 #   that only waits for a key and one that only loops, when the DOSBox
 #   baseline's measure.sh is there (it installs DOSBox): DOSBOX_BASELINE, or
@@ -113,10 +115,14 @@ measure() { # name program
   echo "title screen: $(cost $pid "$seconds")"
   kill $pid
   wait $pid 2>/dev/null || true
-  for phase in standing playing; do
-    local keys=$standing
-    [ $phase = playing ] && keys=$playing
-    "$exe" --no-config --host window --replay "$keys" >/dev/null 2>&1 &
+  # A build without crt (an older baseline) plays in sharp only.
+  local phases="standing playing"
+  if "$exe" --help | grep -q crt; then phases+=" playing-crt"; fi
+  for phase in $phases; do
+    local keys=$standing mode=sharp
+    [ $phase != standing ] && keys=$playing
+    [ $phase = playing-crt ] && mode=crt
+    "$exe" --host window --no-config --scale-mode $mode --replay "$keys" >/dev/null 2>&1 &
     pid=$!
     sleep 3
     local said
@@ -126,6 +132,9 @@ measure() { # name program
     kill $pid
     wait $pid 2>/dev/null || true
   done
+  awk -v n="$name" '$1 == n && $2 == "playing" {s = $3} $1 == n && $2 == "playing-crt" {c = $3}
+    END {if (s > 0) printf "speed 2, playing: crt takes %.2f x the processor time of sharp\n", c / s}' \
+    "$work/shares"
 }
 
 measure "gridfall" "$program"

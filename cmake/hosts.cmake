@@ -5,6 +5,8 @@
 #     BUILDS native web ...      the builds that it is part of
 #     SOURCES file.cpp ...       its sources, in its folder
 #     PKG_CONFIG module ...      the pkg-config modules that it links
+#     WINDOWS_LINK target ...    what it links in the Windows build instead
+#     WINDOWS_WITHOUT file.cpp   sources that the Windows build leaves out
 #     DEBIAN package ...         the Debian packages that building it takes
 #     TEST_DEBIAN package ...)   and those that its tests take besides
 #
@@ -15,9 +17,15 @@
 # options.h's host_kind). A build that is not one of BUILDS has no such
 # library, and its table names the host as one it was built without.
 #
-# The build is "web" with Emscripten and "native" otherwise.
+# In the Windows build, a source FILE.cpp with a FILE_windows.cpp beside it
+# is replaced by that (cmake/windows.cmake).
+#
+# The build is "web" with Emscripten, "windows" with MinGW-w64
+# (cmake/windows-toolchain.cmake) and "native" otherwise.
 if(EMSCRIPTEN)
   set(GRIDFALL_BUILD web)
+elseif(WIN32)
+  set(GRIDFALL_BUILD windows)
 else()
   set(GRIDFALL_BUILD native)
 endif()
@@ -30,14 +38,25 @@ function(gridfall_host name)
 endfunction()
 
 function(gridfall_host_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 host "" "" "BUILDS;SOURCES;PKG_CONFIG;DEBIAN;TEST_DEBIAN")
+  cmake_parse_arguments(PARSE_ARGV 1 host "" ""
+    "BUILDS;SOURCES;PKG_CONFIG;WINDOWS_LINK;WINDOWS_WITHOUT;DEBIAN;TEST_DEBIAN")
   if(NOT GRIDFALL_BUILD IN_LIST host_BUILDS)
     return()
   endif()
   set(target gridfall_host_${name})
+  if(GRIDFALL_BUILD STREQUAL windows)
+    if(host_WINDOWS_WITHOUT)
+      list(REMOVE_ITEM host_SOURCES ${host_WINDOWS_WITHOUT})
+    endif()
+    gridfall_windows_sources(host_SOURCES)
+  endif()
   add_library(${target} STATIC ${host_SOURCES})
   target_link_libraries(${target} PUBLIC gridfall_host_shared)
-  if(host_PKG_CONFIG)
+  if(GRIDFALL_BUILD STREQUAL windows)
+    target_compile_definitions(${target} PRIVATE ${GRIDFALL_WINDOWS_DEFINITIONS})
+    target_link_libraries(${target} PUBLIC ${host_WINDOWS_LINK})
+    set_property(GLOBAL APPEND PROPERTY GRIDFALL_OUTSIDE_LIBRARIES ${host_WINDOWS_LINK})
+  elseif(host_PKG_CONFIG)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(host_${name} REQUIRED IMPORTED_TARGET GLOBAL ${host_PKG_CONFIG})
     # Public: the host's tests call its libraries too.

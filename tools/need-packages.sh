@@ -97,3 +97,11 @@ read -ra web_packages <<<"cmake make python3 $(host_packages DEBIAN web | tr '\n
 # package of its own.
 read -ra web_test_packages <<<"$(host_packages TEST_DEBIAN web | tr '\n' ' ')"
 command -v npm >/dev/null 2>&1 || web_test_packages+=(npm)
+
+# What the Windows program takes (./play --windows, tools/windows.sh): the
+# native build (for the icon's tool), Debian's MinGW-w64 with its POSIX
+# threads, and dpkg-dev for apt-get source, which brings the libraries'
+# sources. What its tests take besides: Wine, GoogleTest's sources (built for
+# Windows too), and the window's X server and keys.
+windows_packages=("${build_packages[@]}" mingw-w64 g++-mingw-w64-x86-64-posix dpkg-dev)
+windows_test_packages=(wine wine64 libgtest-dev xvfb xdotool xauth)

@@ -46,4 +46,10 @@ void pace::idle() {
   if (!virtual_) due_ = std::max(due_, clock::now());
 }
 
+void pace::hold(std::chrono::nanoseconds held) {
+  if (virtual_ || held <= std::chrono::nanoseconds(0)) return;
+  start_ += held;
+  due_ += held;
+}
+
 } // namespace platform

@@ -52,13 +52,18 @@ public:
   // The game has waited for a key until now: the machine was idle meanwhile,
   // so its clock takes up from the present.
   void idle();
+  // The player has held the game for `held` of real time: the machine was
+  // held with it, so none of that time is its own, and it neither falls
+  // behind nor catches up for it afterwards.
+  void hold(std::chrono::nanoseconds held);
 
   bool is_virtual() const { return virtual_; }
 
   // Where the emulated machine stands, as the time since the pace began: the
   // work charged and the pauses, the same on the virtual clock as on the
   // paced one; on the paced clock also the time it stood idle in key waits
-  // and any time it fell behind the real clock.
+  // and any time it fell behind the real clock, never the time it was held
+  // (hold).
   std::chrono::nanoseconds moment() const { return due_ - start_; }
 
   // The emulated time that the given accesses cost at speed factor `cpu`.

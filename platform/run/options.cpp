@@ -55,7 +55,9 @@ std::string cpu_text(double cpu) {
   return text;
 }
 
-#ifndef __EMSCRIPTEN__
+// The web and Windows builds make no videos (they are built without FFmpeg's
+// libraries); links are made everywhere but in the page itself.
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
 fault set_video_size(options& o, std::string_view value) {
   const std::string form =
       " (WIDTHxHEIGHT, even numbers from " + std::to_string(video_least_width) + "x" +
@@ -73,6 +75,9 @@ fault set_video_size(options& o, std::string_view value) {
   o.video_height = static_cast<int>(*h);
   return std::nullopt;
 }
+#endif
+
+#ifndef __EMSCRIPTEN__
 
 fault set_site(options& o, std::string_view value) {
   if (auto wrong = site_fault(value)) return *wrong;
@@ -133,11 +138,13 @@ std::vector<option_row> run_rows(options& o, std::span<const host_kind> hosts) {
       std::move(cpu),
       flag_row("--fast", "with --replay: as fast as it goes, on a virtual clock", o.fast),
   };
-#ifndef __EMSCRIPTEN__
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
   rows.push_back({"--video", "FILE", "write the run as a video: FILE.mp4, FILE.webm or FILE.gif",
                   [&o](std::string_view v) { return set_file(o.video, v); }});
   rows.push_back({"--video-size", "WxH", "the video's size (default 1440x1080)",
                   [&o](std::string_view v) { return set_video_size(o, v); }});
+#endif
+#ifndef __EMSCRIPTEN__
   rows.push_back({"--link", "FILE", "print the link that replays a key script in a browser",
                   [&o](std::string_view v) { return set_file(o.link, v); }});
   option_row site{"--site", "URL", "the site of the links (default " + o.site + ")",

@@ -22,6 +22,12 @@ namespace platform {
 // large (a whole number from 1 to 16)"); nothing when it was taken.
 using fault = std::optional<std::string>;
 
+// A setting that the file's lines, taken together, refuse: its name and
+// what is wrong, in words that follow it.
+struct refusal {
+  std::string setting, why;
+};
+
 struct option_row {
   std::string name; // "--replay"; empty for a setting that no option sets
   std::string form; // what its value looks like ("FILE"); empty for a flag
@@ -35,6 +41,12 @@ struct option_row {
   std::function<fault(std::string_view value)> load = nullptr;
   // The line's value as it stands, or nothing to leave the line out.
   std::function<std::optional<std::string>()> save = nullptr;
+  // Once the whole settings file is read, checks what its lines say
+  // together, puts back each setting that it refuses and gives them; each is
+  // reported at the line that set it. Rows of several parts may share a
+  // setting (the hosts' keys): the line is read into each of them, written
+  // once, and a refusal reported once.
+  std::function<std::vector<refusal>()> settle = nullptr;
 };
 
 // A flag: an option without a value that sets `flag` to `value`. With a

@@ -29,6 +29,10 @@ inline constexpr std::size_t script_size_limit = 16 << 20;
 // The last frame that a script names: more than a year of play.
 inline constexpr long frame_limit = 2'000'000'000;
 
+// The words of a script that goes past the limits above.
+std::string line_limit_fault();
+std::string size_limit_fault();
+
 // Reads a script; on an error, `error` names the file, the line and the fault.
 // A UTF-8 byte-order mark at its start is passed over.
 std::optional<key_script> parse_script(std::string_view text, const std::string& name,
@@ -36,7 +40,8 @@ std::optional<key_script> parse_script(std::string_view text, const std::string&
 // Reads a script file: a file that can be read to its end (a pipe will do,
 // a folder will not) within the limits above. A last line without its line
 // end, which is what a run killed as it wrote the line leaves, is passed
-// over with a line on stderr.
+// over with a line on stderr (script_file.cpp, and script_file_windows.cpp
+// on Windows).
 std::optional<key_script> load_script(const std::string& file, std::string& error);
 
 // The code of a key by its name in a script: esc, enter, space, tab,

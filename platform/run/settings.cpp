@@ -1,94 +1,19 @@
 #include "platform/run/settings.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <map>
 
 #include "platform/run/quote.h"
 #include "platform/run/whole_file.h"
 
 namespace platform {
 
-namespace {
-
-std::string errno_text() {
-  return std::strerror(errno);
-}
-
-} // namespace
-
 std::string_view trim_blanks(std::string_view text) {
   const char* blank = " \t\r";
   auto first = text.find_first_not_of(blank);
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(blank) - first + 1);
-}
-
-std::optional<std::filesystem::path> absolute_from(const char* variable) {
-  const char* value = std::getenv(variable);
-  if (!value || *value != '/') return std::nullopt;
-  return std::filesystem::path(value);
-}
-
-std::optional<std::filesystem::path> config_folder() {
-  if (auto named = absolute_from("XDG_CONFIG_HOME")) return named;
-  if (auto home = absolute_from("HOME")) return *home / ".config";
-  return std::nullopt;
-}
-
-std::filesystem::path settings_file() {
-  auto home = config_folder();
-  if (!home) return {};
-  return *home / "gridfall" / "gridfall.conf";
-}
-
-config_file read_config_file(const std::filesystem::path& file, std::size_t limit) {
-  config_file read;
-  // Without O_NONBLOCK, opening a named pipe waits for a writer.
-  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    read.there = errno != ENOENT;
-    if (read.there) read.fault = "cannot be read: " + errno_text();
-    return read;
-  }
-  read.there = true;
-  struct stat about {};
-  if (::fstat(fd, &about) != 0) {
-    read.fault = "cannot be read: " + errno_text();
-  } else if (!S_ISREG(about.st_mode)) {
-    const char* what = S_ISDIR(about.st_mode)    ? "a folder"
-                       : S_ISFIFO(about.st_mode) ? "a named pipe"
-                                                 : "a device";
-    read.fault = std::string("is ") + what + ", not a file: passed over";
-  }
-  if (!read.fault.empty()) {
-    ::close(fd);
-    return read;
-  }
-  // One byte more than the limit tells a file that is longer.
-  read.text.resize(limit + 1);
-  std::size_t done = 0;
-  while (done < read.text.size()) {
-    ssize_t got = ::read(fd, read.text.data() + done, read.text.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      read.fault = "cannot be read: " + errno_text();
-      read.text.clear();
-      ::close(fd);
-      return read;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  read.cut = done > limit;
-  read.text.resize(std::min(done, limit));
-  return read;
 }
 
 void read_settings(const std::filesystem::path& file, std::span<const option_row> table,
@@ -111,6 +36,8 @@ void read_settings(const std::filesystem::path& file, std::span<const option_row
   const std::string where = shown_file(file.string());
   std::size_t wrong = 0;
   int number = 0;
+  // The line that last set each setting.
+  std::map<std::string, int> set_at;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t stop = std::min(text.find('\n', start), text.size());
     std::string_view line = trim_blanks(text.substr(start, stop - start));
@@ -128,19 +55,38 @@ void read_settings(const std::filesystem::path& file, std::span<const option_row
     }
     std::string_view name = trim_blanks(line.substr(0, eq)),
                      value = trim_blanks(line.substr(eq + 1));
-    const option_row* known = nullptr;
+    bool known = false;
+    fault wrong_value;
     for (const auto& row : table) {
-      if (!row.setting.empty() && row.setting == name) known = &row;
+      if (row.setting.empty() || row.setting != name) continue;
+      known = true;
+      // A row takes a value only when it is right, so a wrong one leaves the
+      // setting as it was.
+      const auto& take = row.load ? row.load : row.set;
+      wrong_value = take(value);
     }
     if (!known) {
       report(quoted(name) + " is not a setting");
       continue;
     }
-    // A row takes a value only when it is right, so a wrong one leaves the
-    // setting as it was.
-    const auto& take = known->load ? known->load : known->set;
-    if (auto wrong_value = take(value))
-      report(known->setting + ": " + quoted(value) + " " + *wrong_value);
+    if (wrong_value) {
+      report(std::string(name) + ": " + quoted(value) + " " + *wrong_value);
+    } else {
+      set_at[std::string(name)] = number;
+    }
+  }
+  // What the lines say together.
+  std::vector<std::string> refused;
+  for (const auto& row : table) {
+    if (!row.settle) continue;
+    for (const auto& r : row.settle()) {
+      auto at = set_at.find(r.setting);
+      std::string line = at != set_at.end() ? std::to_string(at->second) : "0";
+      std::string told = where + ":" + line + ": " + r.setting + ": " + r.why;
+      if (std::find(refused.begin(), refused.end(), told) != refused.end()) continue;
+      refused.push_back(told);
+      if (++wrong <= settings_faults_told) faults.push_back(told);
+    }
   }
   if (wrong > settings_faults_told)
     faults.push_back(where + ": " + std::to_string(wrong - settings_faults_told) +
@@ -152,8 +98,11 @@ std::string settings_text(std::span<const option_row> table) {
                      "# read when it starts; an option on the command line wins over its\n"
                      "# line here.\n"
                      "# Lines are name = value; a line that starts with # is a comment.\n";
+  std::vector<std::string_view> written;
   for (const auto& row : table) {
     if (row.setting.empty() || !row.save) continue;
+    if (std::find(written.begin(), written.end(), row.setting) != written.end()) continue;
+    written.push_back(row.setting);
     if (auto value = row.save()) text += row.setting + " = " + *value + "\n";
   }
   return text;

@@ -7,6 +7,7 @@
 // was and no temporary beside it.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -51,5 +52,12 @@ new_file write_new_file(const std::string& file, std::string_view bytes, std::st
 // allows; else it has a name from the start. On unless turned off, which the
 // tests do to try the other way.
 extern bool unnamed_temporaries;
+
+#ifdef _WIN32
+// How long a file that another program holds open without sharing its
+// deletion (an editor, a viewer, a virus scanner having a look) is waited
+// for before the write fails, the old file as it was; the tests shorten it.
+extern std::chrono::milliseconds in_use_patience;
+#endif
 
 } // namespace platform

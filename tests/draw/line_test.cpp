@@ -19,8 +19,12 @@ struct point {
   int x, y;
 };
 
+// Built by appends: GCC 12 at -O3 takes a C string put before a string for
+// an overlapping copy (-Wrestrict), wrongly.
 std::string text(point p) {
-  return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+  std::string shown = "(";
+  shown += std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+  return shown;
 }
 
 // The writes that a line makes, worked out pixel by pixel: pixel k lies k

@@ -14,12 +14,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <random>
 #include <regex>
 #include <string>
 
 #include "platform/pc/video.h"
 #include "platform/run/whole_file.h"
+#include "tests/run/golden_scripts.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -29,27 +29,6 @@ std::uint64_t fnv1a(const void* data, std::size_t size,
   const auto* bytes = static_cast<const unsigned char*>(data);
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
   return hash;
-}
-
-// A script of random keys from a seed: the title, a speed, then a few hundred
-// game keys at random frames (F1 and its hint pages among them), and an end.
-std::string random_script(unsigned seed) {
-  static const char* const keys[] = {"left",  "right", "up",  "space", "j", "k", "m",     "i",
-                                     "s",     "J",     "K",   "M",     "I", "S", "f1",    "x",
-                                     "enter", "down",  "tab", "0",     "5", "9", "0x4B00"};
-  std::mt19937 random(seed);
-  // The speed key is drawn before the game's seed: the pins were taken so.
-  const auto speed = random() % 10;
-  const auto game_seed = random() % 65536;
-  std::string script = "seed " + std::to_string(game_seed) + "\nat 0 key space\nat 0 key " +
-                       std::to_string(speed) + "\n";
-  long frame = 0;
-  for (int n = 50 + static_cast<int>(random() % 350); n > 0; --n) {
-    static const int steps[] = {0, 0, 1, 2, 5, 10, 30};
-    frame += steps[random() % 7];
-    script += "at " + std::to_string(frame) + " key " + keys[random() % std::size(keys)] + "\n";
-  }
-  return script + "end " + std::to_string(frame + 10 + random() % 3000) + "\n";
 }
 
 // A hash as the pins write it, so that a failure shows it as they do.
@@ -65,9 +44,13 @@ struct pin {
   std::uint64_t trace, picture;
 };
 
+// Built by appends: GCC 12 at -O3 takes a C string put before a string for
+// an overlapping copy (-Wrestrict), wrongly.
 std::string pin_line(const pin& p) {
-  return "{" + std::to_string(p.seed) + ", " + std::to_string(p.frames) + ", " + hex(p.trace) +
-         ", " + hex(p.picture) + "},";
+  std::string line = "{";
+  line += std::to_string(p.seed) + ", " + std::to_string(p.frames) + ", " + hex(p.trace) + ", " +
+          hex(p.picture) + "},";
+  return line;
 }
 
 // Writes the pins that the runs gave over those of this file, line for line
@@ -119,7 +102,7 @@ TEST(Golden, RandomRunsGiveTheirPinnedTracesAndPictures) {
   const bool repinning = wanted && std::string(wanted) == "1";
   std::map<unsigned, pin> taken;
   for (const auto& p : pins) {
-    auto r = harness::run(random_script(p.seed));
+    auto r = harness::run(golden_script(p.seed));
     ASSERT_EQ(r.status, 0) << p.seed;
     const pin got{p.seed, r.frames.size(), fnv1a(r.trace.data(), r.trace.size()),
                   fnv1a(platform::video_memory, platform::video_size)};

@@ -121,7 +121,8 @@ TEST(Settings, AFileOfTheFirstVersionLoadsTheSame) {
   EXPECT_TRUE(window.fullscreen);
   EXPECT_FALSE(window.integer_scale);
   EXPECT_EQ(read.run.cpu, 2.5);
-  // Written again, it says the same, line for line, in the table's order.
+  // Written again, it says the same, line for line, in the table's order,
+  // with the settings that came later at their defaults.
   std::istringstream lines(platform::settings_text(read.rows));
   std::vector<std::string> written;
   for (std::string line; std::getline(lines, line);)
@@ -129,6 +130,7 @@ TEST(Settings, AFileOfTheFirstVersionLoadsTheSame) {
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written,
             (std::vector<std::string>{"cpu = 2.5", "fullscreen = yes", "integer-scale = no",
+                                      "pause-unfocused = yes", "scale-mode = sharp",
                                       "window-position = 480,180", "window-size = 1024x768"}));
 }
 

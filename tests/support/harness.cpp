@@ -74,10 +74,13 @@ result run(const std::string& script, const std::vector<std::string>& extra) {
   r.status =
       platform::run(static_cast<int>(words.size()), argv.data(), gridfall, platform::host_kinds());
   r.frames = read_trace(trace);
-  std::ifstream in(trace, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  r.trace = text.str();
+  {
+    // Closed before the file is removed, which Windows refuses while it is open.
+    std::ifstream in(trace, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    r.trace = text.str();
+  }
   std::filesystem::remove(replay);
   std::filesystem::remove(trace);
   return r;

@@ -7,7 +7,12 @@
 //   right stick                       j k m i (the crosshair: left, right, down, up)
 //   left stick with a shoulder held   j k m i as well
 //   A, B, X, Y                        Space, Up, s, F1
-//   Start                             Esc
+//   Back                              Esc
+//   Start                             the pause (the host's own)
+//
+// The buttons are the player's to choose: the window takes what a button does
+// from its key map (keymap.h, pad_button_effect). pad_button_event gives the
+// page's, whose Start is still Esc until the page pauses.
 //
 // A stick gives its key once when it is pushed past a threshold and again
 // while it is held there, as a held key repeats; the D-pad does the same.

@@ -40,15 +40,27 @@ void paced_host::finished(long frames) {
 bool paced_host::look_after(std::optional<clock::time_point>& until, bool for_key, bool held) {
   if (!clock_.is_virtual()) return true;
   auto now = clock::now();
-  if (now < refresh_.next && !for_key && !held) return false;
+  if (now < refresh_.next && !for_key && !held && !paused_) return false;
   until = now;
   return true;
 }
 
 bool paced_host::deliver(std::uint16_t code) {
-  if (replaying_) return false;
+  if (replaying_ || paused_) return false;
   key_push(code);
   return true;
+}
+
+void paced_host::set_paused(bool on) {
+  if (on == paused_) return;
+  paused_ = on;
+  auto now = clock::now();
+  if (on) {
+    paused_at_ = now;
+  } else {
+    clock_.hold(now - paused_at_);
+    held_ += now - paused_at_;
+  }
 }
 
 } // namespace platform

@@ -3,8 +3,11 @@
 // host waits until the real clock has caught up, reading its keys and keeping
 // its display (platform/hosts/shared/refresh.h) meanwhile. While a replay is
 // watched its own keys play and the live ones are let go; a replay on the
-// virtual clock (--fast) ends with its frames per second. A host adds how it
-// waits, shows and reads its keys.
+// virtual clock (--fast) ends with its frames per second. The player may
+// pause the game: the emulated PC is held with it (its clock neither counts
+// the pause nor catches up for it), no frame runs, and the keys typed
+// meanwhile are let go. A host adds how it waits, shows and reads its keys,
+// and says that the game is paused.
 #pragma once
 
 #include <chrono>
@@ -50,14 +53,28 @@ protected:
   bool look_after(std::optional<clock::time_point>& until, bool for_key, bool held = false);
 
   // A live key into the keyboard buffer; false, and let go, while a replay
-  // is watched.
+  // is watched or the game is paused.
   bool deliver(std::uint16_t code);
+
+  // The player's pause. While it lasts, the host's wait does not end, keeps
+  // its display and reads its keys (the pause key among them) as it would.
+  bool paused() const { return paused_; }
+  void set_paused(bool on);
+  void toggle_pause() { set_paused(!paused_); }
+  // The real time that the pauses have lasted so far: a wait's end, a real
+  // moment, moves on by the pauses that came during the wait.
+  clock::duration held_total() const { return held_; }
 
   pace clock_;
   const bool replaying_;
   const clock::time_point started_;
   // What the display shows.
   screen_refresh refresh_;
+
+private:
+  bool paused_ = false;
+  clock::time_point paused_at_{};
+  clock::duration held_{};
 };
 
 } // namespace platform

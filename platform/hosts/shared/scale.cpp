@@ -19,6 +19,14 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, unsigned w) {
   return rb | g;
 }
 
+// A colour at `g` / 256 of its brightness.
+std::uint32_t dim(std::uint32_t c, unsigned g) {
+  return ((c & 0xFF00FF) * g >> 8 & 0xFF00FF) | ((c & 0x00FF00) * g >> 8 & 0x00FF00);
+}
+
+// How much of its neighbours' light a window pixel takes in crt, out of 256.
+constexpr unsigned crt_glow = 64;
+
 // CGA row `r` of `picture` scaled across into the window columns [x0, x1) of
 // `line` (a row of the place). The pixels are read where the game drew them:
 // that picture is small and was just written, where a copy of it scaled
@@ -72,7 +80,89 @@ void scale_rect(scaled_picture& s, const std::uint8_t* picture, int x0, int x1, 
   s.pixels_scaled += static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
 }
 
+// The place's rectangle [x0, x1) x [y0, y1) in crt: each window row is a CGA
+// row scaled across, or, for a scan line, the two around it mixed; then each
+// pixel takes a little of the light of its neighbours across, and the row
+// its brightness. The rows are scaled across one pixel wider on each side,
+// for the glow at the rectangle's edges.
+void crt_rect(scaled_picture& s, const std::uint8_t* picture, int x0, int x1, int y0, int y1) {
+  int w = s.place.w;
+  std::uint32_t* a = s.lines.data();
+  std::uint32_t* b = a + w;
+  std::uint32_t* row = b + w;
+  int lx0 = std::max(0, x0 - 1), lx1 = std::min(w, x1 + 1);
+  int row_a = -1, row_b = -1;
+  for (int y = y0; y < y1; ++y) {
+    int first = s.down.first[y];
+    unsigned m = s.down.mix[y], g = s.down.gain[y];
+    if (row_a != first) {
+      if (row_b == first) {
+        std::swap(a, b);
+        std::swap(row_a, row_b);
+      } else {
+        scale_across(s, picture, first, lx0, lx1, a);
+        row_a = first;
+      }
+    }
+    const std::uint32_t* c = a;
+    if (m != 0) {
+      if (row_b != first + 1) {
+        scale_across(s, picture, first + 1, lx0, lx1, b);
+        row_b = first + 1;
+      }
+      for (int x = lx0; x < lx1; ++x) row[x] = mix(a[x], b[x], m);
+      c = row;
+    }
+    std::uint32_t* out = s.out + static_cast<std::size_t>(y) * s.out_pitch;
+    for (int x = x0; x < x1; ++x) {
+      std::uint32_t left = c[std::max(x - 1, lx0)], right = c[std::min(x + 1, lx1 - 1)];
+      std::uint32_t v = mix(c[x], mix(left, right, 128), crt_glow);
+      out[x] = g >= 256 ? v : dim(v, g);
+    }
+  }
+  s.pixels_scaled += static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
+}
+
+// The down axis of crt: `rows` window rows a CGA row.
+scaled_picture::axis crt_axis(int rows) {
+  scaled_picture::axis a;
+  auto profile = crt_profile(rows);
+  int shown = screen_height * rows;
+  a.first.resize(static_cast<std::size_t>(shown));
+  a.mix.assign(static_cast<std::size_t>(shown), 0);
+  a.gain.resize(static_cast<std::size_t>(shown));
+  for (int i = 0; i < shown; ++i) {
+    int j = i / rows, t = i % rows;
+    a.first[i] = j;
+    a.gain[i] = profile[static_cast<std::size_t>(t)];
+    // The scan line glows with the rows on both sides of it.
+    if (rows > 1 && t == rows - 1 && j + 1 < screen_height) a.mix[i] = 128;
+  }
+  a.low.resize(screen_height);
+  a.high.resize(screen_height);
+  for (int j = 0; j < screen_height; ++j) {
+    a.low[j] = j > 0 && rows > 1 ? j * rows - 1 : j * rows;
+    a.high[j] = (j + 1) * rows;
+  }
+  return a;
+}
+
 } // namespace
+
+int crt_rows(int height) {
+  return std::max(1, height / screen_height);
+}
+
+std::vector<std::uint16_t> crt_profile(int rows) {
+  std::vector<std::uint16_t> gains(static_cast<std::size_t>(std::max(rows, 1)), 256);
+  if (rows < 2) return gains;
+  // The beam's spot is brightest in its middle, and the line after it dark
+  // but for the glow.
+  gains.back() = 64;
+  if (rows >= 3) gains.front() = 224;
+  if (rows >= 5) gains[gains.size() - 2] = 200;
+  return gains;
+}
 
 scaled_picture::axis scale_axis(int source, int shown, scaling mode) {
   scaled_picture::axis a;
@@ -127,8 +217,23 @@ void scale_place(scaled_picture& s, int width, int height, scaling mode, std::ui
   s.mode = mode;
   s.place = mode == scaling::integer ? fit_integer(s.width, s.height)
                                      : fit_picture(s.width, s.height, false);
-  s.across = scale_axis(screen_width, s.place.w, mode);
-  s.down = scale_axis(screen_height, s.place.h, mode);
+  if (mode == scaling::crt) {
+    // Every CGA row the same whole number of window rows, the 4 : 3 place
+    // of that height.
+    int rows = crt_rows(s.place.h);
+    area fitted = s.place;
+    s.place.h = std::min(screen_height * rows, s.height);
+    s.place.w = std::min(fitted.w, (s.place.h * 4 + 1) / 3);
+    s.place.x = (s.width - s.place.w) / 2;
+    s.place.y = (s.height - s.place.h) / 2;
+    s.across = scale_axis(screen_width, s.place.w, scaling::sharp);
+    s.down = crt_axis(rows);
+    if (s.place.h < screen_height * rows)
+      s.down = scale_axis(screen_height, s.place.h, scaling::nearest);
+  } else {
+    s.across = scale_axis(screen_width, s.place.w, mode);
+    s.down = scale_axis(screen_height, s.place.h, mode);
+  }
   if (target) {
     s.pixels.clear();
     s.out = target + static_cast<std::size_t>(s.place.y) * pitch + s.place.x;
@@ -138,15 +243,16 @@ void scale_place(scaled_picture& s, int width, int height, scaling mode, std::ui
     s.out = s.pixels.data();
     s.out_pitch = static_cast<std::size_t>(s.place.w);
   }
-  s.lines.assign(2 * static_cast<std::size_t>(std::max(s.place.w, 0)), 0);
+  s.lines.assign(3 * static_cast<std::size_t>(std::max(s.place.w, 0)), 0);
 }
 
 std::vector<window_rect>& scale_update(scaled_picture& s, const std::uint8_t* picture, bool whole) {
   auto& changed = s.changed;
   changed.clear();
   if (s.place.w <= 0 || s.place.h <= 0) return changed;
+  auto rect = s.mode == scaling::crt && !s.down.gain.empty() ? crt_rect : scale_rect;
   if (whole) {
-    scale_rect(s, picture, 0, s.place.w, 0, s.place.h);
+    rect(s, picture, 0, s.place.w, 0, s.place.h);
     std::memcpy(s.drawn, picture, video_size);
     changed.push_back({s.place.x, s.place.y, s.place.w, s.place.h});
     return changed;
@@ -215,7 +321,12 @@ std::vector<window_rect>& scale_update(scaled_picture& s, const std::uint8_t* pi
     int x0 = s.across.low[r.x0], x1 = s.across.high[r.x1 - 1];
     int y0 = s.down.low[r.y0], y1 = s.down.high[r.y1 - 1];
     if (x0 >= x1 || y0 >= y1) continue;
-    scale_rect(s, picture, x0, x1, y0, y1);
+    // In crt the glow reaches a pixel beyond.
+    if (rect == crt_rect) {
+      x0 = std::max(0, x0 - 1);
+      x1 = std::min(s.place.w, x1 + 1);
+    }
+    rect(s, picture, x0, x1, y0, y1);
     changed.push_back({s.place.x + x0, s.place.y + y0, x1 - x0, y1 - y0});
   }
   return changed;

@@ -19,6 +19,14 @@
 // - nearest: the 4 : 3 place, each window pixel showing the CGA pixel under
 //   its centre, so rows and columns come out one window pixel thicker or
 //   thinner than their neighbours.
+// - crt: the look of the CGA monitor. Every CGA row takes the same whole
+//   number of window rows (as many as fit, bars above and below for the
+//   rest), the last of them a scan line between it and the next row, dark
+//   but for a little of the glow of the two; across, as sharp, each lit
+//   pixel glowing softly into its neighbours. A window under 400 pixels tall
+//   has one window row a CGA row, and no room for the lines. The picture is
+//   shown as it is at each refresh, as in sharp: nothing of an earlier one
+//   lingers.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +38,7 @@
 
 namespace platform {
 
-enum class scaling { sharp, integer, nearest };
+enum class scaling { sharp, integer, nearest, crt };
 
 struct window_rect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -61,6 +69,9 @@ struct scaled_picture {
     // `low` the next column that shows a later one, `high` just after the
     // last that shows an earlier one).
     std::vector<int> low, high;
+    // In crt, down: how bright each window row is, out of 256; empty
+    // elsewhere.
+    std::vector<std::uint16_t> gain;
   };
   axis across, down;
 
@@ -98,5 +109,11 @@ std::vector<window_rect>& scale_update(scaled_picture& s, const std::uint8_t* pi
 
 // The axis of `source` CGA pixels shown over `shown` window pixels.
 scaled_picture::axis scale_axis(int source, int shown, scaling mode);
+
+// In crt: the window rows that each CGA row takes in a window `height`
+// pixels tall, and the brightness of each of them out of 256, the scan line
+// last.
+int crt_rows(int height);
+std::vector<std::uint16_t> crt_profile(int rows);
 
 } // namespace platform

@@ -30,6 +30,7 @@
 #include "platform/hosts/terminal/layout.h"
 #include "platform/hosts/terminal/pacing.h"
 #include "platform/hosts/terminal/painter.h"
+#include "platform/hosts/terminal/paused_line.h"
 #include "platform/hosts/terminal/too_small.h"
 #include "platform/hosts/terminal/tty.h"
 #include "platform/pc/keyboard.h"
@@ -63,7 +64,12 @@ std::vector<std::string> environment() {
 
 class terminal_host : public paced_host {
 public:
-  terminal_host(const options& run, capabilities caps) : paced_host(run), caps_(caps) { lay_out(); }
+  terminal_host(const options& run, capabilities caps, const key_map& keys)
+      : paced_host(run), caps_(caps), chosen_keys_(keys) {
+    lay_out();
+  }
+
+  void wait_begins() override { key_wait_ = true; }
 
   ~terminal_host() override { close(); }
 
@@ -84,19 +90,24 @@ private:
     if (!look_after(until, for_key, where_.too_small)) return;
     int timeout = 0;
     bool held = false;
+    const auto held_before = held_total();
+    const auto wait_end = until;
     for (;;) {
       look(timeout);
       auto now = clock::now();
+      // A pause moves the wait's end on by its length.
+      if (wait_end) until = *wait_end + (held_total() - held_before);
       keep(now);
       held = held || where_.too_small;
-      if (!where_.too_small) {
+      if (key_waiting()) key_wait_ = false;
+      if (!where_.too_small && !paused()) {
         if (for_key && key_waiting()) break;
         if (until && now >= *until) break;
       }
       auto wake = now + signal_look;
       if (!where_.too_small && (refresh_pending(refresh_) || refresh_.changed.any()))
         wake = std::min(wake, refresh_.next);
-      if (until && !where_.too_small) wake = std::min(wake, *until);
+      if (until && !where_.too_small && !paused()) wake = std::min(wake, *until);
       if (reading(reader_)) wake = std::min(wake, last_input_ + esc_timeout);
       timeout = static_cast<int>(
           std::max<long>(0, std::chrono::ceil<std::chrono::milliseconds>(wake - now).count()));
@@ -129,7 +140,8 @@ private:
   // typed before it), and while the terminal is too small, whose keys are
   // let go.
   bool wants_input() const {
-    if (closing_ || where_.too_small || !pace_.asked.empty() || reading(reader_)) return true;
+    if (closing_ || where_.too_small || paused() || !pace_.asked.empty() || reading(reader_))
+      return true;
     return held_.empty() && !key_waiting();
   }
 
@@ -173,17 +185,43 @@ private:
           stop_run(0);
         continue;
       }
-      if (key.code && held_.size() < static_cast<std::size_t>(keyboard_capacity))
-        held_.push_back(*key.code);
+      if (key.code) take_key(*key.code);
     }
     keys.clear();
     keys_ = std::move(keys);
     pass_held_key();
   }
 
+  // A key read, by the player's key map: the pause key pauses and goes on,
+  // the others wait for the game's buffer, and while the game is paused
+  // they are let go.
+  void take_key(std::uint16_t code) {
+    auto press = press_of_code(code);
+    auto effect = press ? chosen_keys_.press(*press, code, key_wait_ && !key_waiting())
+                        : key_effect{code, std::nullopt};
+    if (effect.host == key_action::pause) {
+      pause_game(!paused());
+    } else if (effect.code && !paused() &&
+               held_.size() < static_cast<std::size_t>(keyboard_capacity)) {
+      held_.push_back(*effect.code);
+    }
+  }
+
+  // Pauses the game or lets it go on, saying so on the line beside the
+  // picture.
+  void pause_game(bool on) {
+    set_paused(on);
+    out_ += paused_line(where_, paused_note(chosen_keys_, true), on);
+    if (!on && paused_line_over_picture(where_)) {
+      painter_->forget(out_);
+      refresh_.changed.set();
+    }
+    flush();
+  }
+
   // A key read goes into the game's buffer once the buffer is empty.
   void pass_held_key() {
-    if (!held_.empty() && !key_waiting()) {
+    if (!held_.empty() && !key_waiting() && !paused()) {
       deliver(held_.front());
       held_.pop_front();
     }
@@ -276,6 +314,7 @@ private:
     } else {
       painter_->forget(out_);
       refresh_.changed.set();
+      if (paused()) out_ += paused_line(where_, paused_note(chosen_keys_, true), true);
     }
   }
 
@@ -302,7 +341,11 @@ private:
   }
 
   capabilities caps_;
+  const key_map& chosen_keys_;
   bool open_ = true;
+  // The game is about to take a key and none has been seen in the buffer
+  // since.
+  bool key_wait_ = false;
   // How the terminal shows the picture.
   layout where_;
   std::unique_ptr<painter> painter_;
@@ -397,6 +440,7 @@ void terminal_rows(terminal_options& chosen, std::vector<option_row>& rows) {
       "a kind of graphics", chosen.graphics,
       {{"kitty", graphics::kitty}, {"sixel", graphics::sixel}, {"symbols", graphics::symbols}}));
   rows.push_back(symbols_row(chosen));
+  key_rows(chosen.keys, rows);
 }
 
 std::unique_ptr<host> open_terminal(const options& run, terminal_options& chosen,
@@ -431,7 +475,7 @@ std::unique_ptr<host> open_terminal(const options& run, terminal_options& chosen
   // closes the host.
   if (!take_terminal(leaving_sequence(caps.mode), why)) return nullptr;
   try {
-    return std::make_unique<terminal_host>(run, caps);
+    return std::make_unique<terminal_host>(run, caps, chosen.keys.map);
   } catch (...) {
     release_terminal();
     throw;

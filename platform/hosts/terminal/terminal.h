@@ -9,23 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/shared/keymap.h"
 #include "platform/hosts/terminal/capabilities.h"
 #include "platform/pc/host.h"
 #include "platform/run/options.h"
 
 namespace platform {
 
-// The terminal's options: its graphics, when --term-graphics names them, and
-// its symbols. --term-symbols names a set, or `auto` for what the terminal
-// is known to draw; the set is remembered for the kind of terminal it was
-// chosen in (term::kind_of_terminal), and `auto` forgets it. Without
-// --term-symbols, a terminal of a kind that has a set remembered is drawn
-// with it.
+// The terminal's options: its graphics, when --term-graphics names them, its
+// symbols, and the player's keys. --term-symbols names a set, or `auto` for
+// what the terminal is known to draw; the set is remembered for the kind of
+// terminal it was chosen in (term::kind_of_terminal), and `auto` forgets it.
+// Without --term-symbols, a terminal of a kind that has a set remembered is
+// drawn with it.
 struct terminal_options {
   std::optional<term::graphics> graphics;
   bool symbols_given = false;
   std::optional<term::symbol_set> symbols; // given: the set, or none for auto
   std::map<std::string, term::symbol_set> remembered;
+  key_choices keys;
 };
 
 // Adds the terminal's rows to `rows`, bound to `chosen`.

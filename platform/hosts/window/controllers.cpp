@@ -18,8 +18,8 @@ std::optional<pad_button> button_of(Uint8 button) {
 static_assert(static_cast<int>(pad_button::dpad_right) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
 static_assert(static_cast<int>(pad_axis::right_trigger) == SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
 
-bool controller_event(controllers& open, const SDL_Event& event, bool key_wait,
-                      std::vector<std::uint16_t>& codes) {
+bool controller_event(controllers& open, const SDL_Event& event, bool key_wait, const key_map& map,
+                      std::vector<std::uint16_t>& codes, std::vector<key_action>& actions) {
   switch (event.type) {
   case SDL_CONTROLLERDEVICEADDED:
     if (SDL_GameController* opened = SDL_GameControllerOpen(event.cdevice.which)) {
@@ -43,9 +43,10 @@ bool controller_event(controllers& open, const SDL_Event& event, bool key_wait,
     auto button = button_of(event.cbutton.button);
     if (it == open.end() || !button) return true;
     pad_state& pad = it->second.pad;
-    if (auto code =
-            pad_button_event(pad, *button, event.type == SDL_CONTROLLERBUTTONDOWN, key_wait))
-      codes.push_back(*code);
+    auto effect =
+        pad_button_effect(pad, *button, event.type == SDL_CONTROLLERBUTTONDOWN, key_wait, map);
+    if (effect.code) codes.push_back(*effect.code);
+    if (effect.host) actions.push_back(*effect.host);
     // The D-pad and the shoulders change what is held; a D-pad press that
     // ends a key wait gives its direction only when it repeats.
     for (auto code : pad_directions_due(pad, controller_now(), key_wait)) codes.push_back(code);

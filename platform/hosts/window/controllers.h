@@ -1,7 +1,8 @@
 // The window host's game controllers: SDL's game controller API opens each
 // controller that its database knows as it is plugged in (those plugged in
 // before start come as if plugged in then), and its events become key codes
-// through the mapping of gamepad.h.
+// through the mapping of gamepad.h, the buttons by the player's key map
+// (keymap.h).
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/hosts/shared/gamepad.h"
+#include "platform/hosts/shared/keymap.h"
 
 namespace platform {
 
@@ -23,11 +25,12 @@ struct controller {
 using controllers = std::map<SDL_JoystickID, controller>;
 
 // Takes one of SDL's events: a controller that comes or goes, a button, an
-// axis. The codes that it gives are added to `codes`; false when the event is
-// no controller's. `key_wait`: the game waits for a key and none is in the
+// axis. The codes that it gives are added to `codes`, the host's actions
+// that its buttons stand for to `actions`; false when the event is no
+// controller's. `key_wait`: the game waits for a key and none is in the
 // buffer.
-bool controller_event(controllers& open, const SDL_Event& event, bool key_wait,
-                      std::vector<std::uint16_t>& codes);
+bool controller_event(controllers& open, const SDL_Event& event, bool key_wait, const key_map& map,
+                      std::vector<std::uint16_t>& codes, std::vector<key_action>& actions);
 
 // The repeats of held directions that are due now.
 void controller_repeats(controllers& open, bool key_wait, std::vector<std::uint16_t>& codes);

@@ -2,10 +2,11 @@
 
 #include <SDL_syswm.h>
 
-#include <poll.h>
-
 #include <algorithm>
 #include <thread>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <poll.h>
+#endif
 
 #include "platform/hosts/window/x11.h"
 

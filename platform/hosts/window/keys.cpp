@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/hosts/shared/keymap.h"
 #include "platform/pc/keys.h"
 
 namespace platform {
@@ -51,6 +52,31 @@ std::optional<std::uint16_t> key_press_code(int sym, unsigned mod) {
   // Alt with a letter gives no character, only the letter's scan code; Ctrl
   // gives the letter's control character, which the system types as no text.
   if (sym >= SDLK_a && sym <= SDLK_z) return letter_code(static_cast<char>(sym), mods);
+  return std::nullopt;
+}
+
+std::optional<std::uint8_t> key_of_sym(int sym) {
+  if (sym >= 0x20 && sym < 0x7F) return key_of_char(static_cast<char>(sym));
+  struct sym_name {
+    SDL_Keycode sym;
+    std::string_view name;
+  };
+  // clang-format off
+  static constexpr sym_name syms[] = {
+    {SDLK_RETURN, "enter"}, {SDLK_ESCAPE, "esc"}, {SDLK_TAB, "tab"}, {SDLK_BACKSPACE, "backspace"},
+    {SDLK_UP, "up"}, {SDLK_DOWN, "down"}, {SDLK_LEFT, "left"}, {SDLK_RIGHT, "right"},
+    {SDLK_HOME, "home"}, {SDLK_END, "end"}, {SDLK_PAGEUP, "pgup"}, {SDLK_PAGEDOWN, "pgdn"},
+    {SDLK_INSERT, "ins"}, {SDLK_DELETE, "del"},
+    {SDLK_F1, "f1"}, {SDLK_F2, "f2"}, {SDLK_F3, "f3"}, {SDLK_F4, "f4"}, {SDLK_F5, "f5"},
+    {SDLK_F6, "f6"}, {SDLK_F7, "f7"}, {SDLK_F8, "f8"}, {SDLK_F9, "f9"}, {SDLK_F10, "f10"},
+    {SDLK_F11, "f11"}, {SDLK_F12, "f12"}, {SDLK_PAUSE, "pause"},
+    {SDLK_LCTRL, "ctrl"}, {SDLK_RCTRL, "ctrl"}, {SDLK_LALT, "alt"}, {SDLK_RALT, "alt"},
+    {SDLK_LSHIFT, "shift"}, {SDLK_RSHIFT, "shift"},
+  };
+  // clang-format on
+  for (const auto& s : syms) {
+    if (s.sym == sym) return key_of_name(s.name);
+  }
   return std::nullopt;
 }
 

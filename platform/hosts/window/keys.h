@@ -17,6 +17,12 @@ namespace platform {
 // `sym` and `mod` are SDL's key code and modifier state of the press.
 std::optional<std::uint16_t> key_press_code(int sym, unsigned mod);
 
+// The key map's key (platform/hosts/shared/keymap.h) that SDL's key code
+// names: the keys that type a character by it, the named keys, F11, F12,
+// Pause and the modifiers; nothing for the others (the keypad's keys are
+// told by the code they give).
+std::optional<std::uint8_t> key_of_sym(int sym);
+
 // The codes of the characters of a text input (UTF-8) that a US keyboard
 // types, in order; other characters give none.
 std::vector<std::uint16_t> text_codes(const char* text);

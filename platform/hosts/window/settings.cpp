@@ -74,8 +74,11 @@ void window_rows(window_options& chosen, std::vector<option_row>& rows) {
                   [&chosen](std::string_view value) { return set_scale(chosen, value); }});
   rows.push_back(choice_row<scaling>(
       "--scale-mode",
-      "sharp (the default): even pixels, edges soft by a pixel at most; nearest: no smoothing",
-      "a scale mode", chosen.mode, {{"sharp", scaling::sharp}, {"nearest", scaling::nearest}}));
+      "sharp (the default): even pixels, edges soft by a pixel at most; nearest: no smoothing; "
+      "crt: the CGA monitor's scan lines and glow",
+      "a scale mode", chosen.mode,
+      {{"sharp", scaling::sharp}, {"nearest", scaling::nearest}, {"crt", scaling::crt}},
+      "scale-mode"));
   rows.push_back(flag_row("--integer-scale",
                           "scale pixels by whole numbers across and down, near 5:6",
                           chosen.integer_scale, true, "integer-scale"));
@@ -86,6 +89,13 @@ void window_rows(window_options& chosen, std::vector<option_row>& rows) {
                           chosen.fullscreen, true, "fullscreen"));
   rows.push_back(flag_row("--windowed", "start in a window, even if the last run ended full-screen",
                           chosen.fullscreen, false));
+  rows.push_back(flag_row("--play-unfocused",
+                          "play on when the window loses the focus (by default the game pauses; "
+                          "Pause or P pauses and goes on, in a terminal P)",
+                          chosen.pause_unfocused, false));
+  rows.push_back(flag_row("--pause-unfocused",
+                          "pause when the window loses the focus (the default)",
+                          chosen.pause_unfocused, true, "pause-unfocused"));
   rows.push_back(setting_row(
       "window-size", [&chosen](std::string_view value) { return set_size(chosen, value); },
       [&chosen]() -> std::optional<std::string> {
@@ -107,6 +117,7 @@ void window_rows(window_options& chosen, std::vector<option_row>& rows) {
         if (!chosen.maximised) return std::nullopt;
         return "yes";
       }));
+  key_rows(chosen.keys, rows);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 // The window's options and the settings it remembers from one run to the
-// next: its size and place, maximised or not, full screen and the scaling. The rows are the
+// next: its size and place, maximised or not, full screen, the scaling, the
+// pause when the window loses the focus and the player's keys. The rows are the
 // window's own in the option table (platform/run/options.h), bound to a
 // record that the run holds and hands to the window as it opens; the window
 // leaves its size, place and full screen there as it closes, for the run to
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/hosts/shared/keymap.h"
 #include "platform/hosts/shared/scale.h"
 #include "platform/run/options.h"
 
@@ -26,6 +28,10 @@ struct window_options {
   int width = 0, height = 0;
   std::optional<std::pair<int, int>> position;
   bool maximised = false;
+  // A game in play pauses when the window loses the focus.
+  bool pause_unfocused = true;
+  // The player's keys and buttons.
+  key_choices keys;
 };
 
 // Adds the window's rows to `rows`, bound to `chosen`.

@@ -30,8 +30,8 @@
 #include "platform/hosts/window/keys.h"
 #include "platform/hosts/window/pictures.h"
 #include "platform/hosts/window/placement.h"
-#include "platform/hosts/window/probe.h"
 #include "platform/hosts/window/settings.h"
+#include "platform/hosts/window/video_driver.h"
 #include "platform/hosts/window/x11.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/stop.h"
@@ -66,6 +66,8 @@ constexpr const char* title = "Gridfall";
 scaling scaling_of(const window_options& chosen) {
   return chosen.integer_scale ? scaling::integer : chosen.mode;
 }
+
+void (*pause_watch)() = nullptr;
 
 // The time of day that names the screenshots.
 std::time_t (*screenshot_clock)() = [] { return std::time(nullptr); };
@@ -151,21 +153,27 @@ private:
   bool showing() const override { return window_ != nullptr; }
 
   // Reads events and keeps the display meanwhile.
+  // While the game is paused the wait goes on, and its end moves on by the
+  // pause.
   void wait(std::optional<clock::time_point> until, bool for_key) override {
     if (!look_after(until, for_key)) return;
     // The game has drawn what it had to draw before this wait.
     bool drawn = true, slept = false, quiet = false;
+    const auto held_before = held_total();
+    const auto wait_end = until;
     for (;;) {
       pump(read_now(slept, quiet));
       auto now = clock::now();
+      if (wait_end) until = *wait_end + (held_total() - held_before);
+      if (paused() && pause_watch) pause_watch();
       refresh(now, std::exchange(drawn, false), until);
       if (key_waiting()) key_wait_ = false; // a wait that has begun has its key
-      if (for_key && key_waiting()) return;
-      if (until && now >= *until) return;
+      if (!paused() && for_key && key_waiting()) return;
+      if (!paused() && until && now >= *until) return;
       auto wake = now + signal_look;
       if (refresh_pending(refresh_) && !due_joins_frame_at(until))
         wake = std::min(wake, refresh_.next);
-      if (until) wake = std::min(wake, *until);
+      if (until && !paused()) wake = std::min(wake, *until);
       if (auto repeat = controller_next_repeat(pads_)) wake = std::min(wake, *repeat);
       if (note_until_) wake = std::min(wake, *note_until_);
       quiet = sleep_until(wake);
@@ -213,12 +221,14 @@ private:
     else if (!due_joins_frame_at(until))
       refresh_if_due(refresh_, now);
     if (note_until_ && now >= *note_until_) {
-      SDL_SetWindowTitle(window_, title);
+      SDL_SetWindowTitle(
+          window_, paused() ? (std::string(title) + ": " + paused_note(keys())).c_str() : title);
       note_until_.reset();
     }
     // In full screen the title bar is not seen: the note is shown on the
-    // screen instead, as long as the title bar would name it.
-    std::string on_screen = full_ && note_until_ ? note_ : "";
+    // screen instead, as long as the title bar would name it. A paused game
+    // says so on the screen, beside the picture or over its edge.
+    std::string on_screen = paused() ? paused_note(keys()) : full_ && note_until_ ? note_ : "";
     if (display_->note != on_screen) {
       display_->note = on_screen;
       whole_ = true;
@@ -301,6 +311,12 @@ private:
       stop_run(0);
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) stop_run(0);
+      // A game in play pauses when the window loses the focus, unless the
+      // player would rather it went on; a replay watched plays on, and so do
+      // the screens that wait for a key (whose wait begins with a key test).
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && chosen_.pause_unfocused && playing_ &&
+          !key_wait_ && !replaying_ && !paused())
+        pause_game(true);
       // Shown, uncovered, resized, ...: the window's size is asked again and
       // all of it drawn anew. Focus and the pointer's comings and goings
       // change nothing on it.
@@ -333,34 +349,87 @@ private:
       if (x11_frame_changed(window_, event)) keep_on_screen();
       break;
     case SDL_TEXTINPUT:
-      // Alt with a letter has given its key already; the system may still
-      // type the letter.
+      // Alt with a letter has given its key already, and so has a key that
+      // was taken as it was pressed; the system may still type the letter.
       if (std::exchange(alt_letter_, false)) break;
-      for (std::uint16_t code : text_codes(event.text.text)) live_key(code);
+      for (std::uint16_t code : text_codes(event.text.text)) {
+        auto press = press_of_code(code);
+        if (!press) continue;
+        act(keys().press(*press, code, in_key_wait()), key_repeated_);
+      }
+      break;
+    default: {
+      std::vector<std::uint16_t> codes;
+      std::vector<key_action> actions;
+      if (controller_event(pads_, event, in_key_wait(), keys(), codes, actions)) {
+        for (auto code : codes) live_key(code);
+        for (auto action : actions) host_action(action);
+      }
+      break;
+    }
+    }
+  }
+
+  // A key press, by the player's key map: the host's own keys never reach
+  // the game. A key that types a character comes with its text, and is
+  // taken there, unless Ctrl or Alt is held.
+  void key_down(const SDL_KeyboardEvent& key) {
+    SDL_Keycode sym = key.keysym.sym;
+    bool alt = key.keysym.mod & KMOD_ALT, ctrl = key.keysym.mod & KMOD_CTRL;
+    key_repeated_ = key.repeat != 0;
+    auto code = key_press_code(sym, key.keysym.mod);
+    auto named = key_of_sym(sym);
+    if (!named && code) {
+      if (auto pressed = press_of_code(*code)) named = pressed->key;
+    }
+    bool typed = sym >= 0x20 && sym < 0x7F;
+    if (!named || (typed && !code && !ctrl && !alt)) return;
+    key_press press{*named, ctrl, alt};
+    auto effect = keys().press(press, code, in_key_wait());
+    // The system may still type the letter of Alt with a letter.
+    alt_letter_ = alt && typed && code;
+    act(effect, key_repeated_);
+  }
+
+  // What a key does: a code for the game, or one of the host's actions,
+  // which a held key's repeats do not do again.
+  void act(const key_effect& effect, bool repeat) {
+    if (effect.host) {
+      if (!repeat) host_action(*effect.host);
+      return;
+    }
+    if (effect.code) live_key(*effect.code);
+  }
+
+  void host_action(key_action action) {
+    switch (action) {
+    case key_action::fullscreen:
+      toggle_fullscreen();
+      break;
+    case key_action::picture:
+      screenshot();
+      break;
+    case key_action::pause:
+      pause_game(!paused());
       break;
     default:
-      if (std::vector<std::uint16_t> codes; controller_event(pads_, event, in_key_wait(), codes))
-        for (auto code : codes) live_key(code);
       break;
     }
   }
 
-  void key_down(const SDL_KeyboardEvent& key) {
-    SDL_Keycode sym = key.keysym.sym;
-    bool alt = key.keysym.mod & KMOD_ALT;
-    // The platform's own keys never reach the game.
-    if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt)) {
-      if (!key.repeat) toggle_fullscreen();
-      return;
+  // Pauses the game or lets it go on, and says so in the title bar and on
+  // the screen.
+  void pause_game(bool on) {
+    set_paused(on);
+    if (on) {
+      SDL_SetWindowTitle(window_, (std::string(title) + ": " + paused_note(keys())).c_str());
+      note_until_.reset();
+    } else {
+      SDL_SetWindowTitle(window_, title);
     }
-    if (sym == SDLK_F12) {
-      if (!key.repeat) screenshot();
-      return;
-    }
-    auto code = key_press_code(sym, key.keysym.mod);
-    alt_letter_ = alt && code && (*code & 0xFF) == 0 && sym >= SDLK_a && sym <= SDLK_z;
-    if (code) live_key(*code);
   }
+
+  const key_map& keys() const { return chosen_.keys.map; }
 
   // A key for the keyboard buffer; one that goes in ends a key wait.
   void live_key(std::uint16_t code) {
@@ -505,8 +574,10 @@ private:
   std::unique_ptr<display> display_;
   // The window has changed, so all of it is drawn anew.
   bool whole_ = true;
-  // The last key press was Alt with a letter, whose text is not a key.
-  bool alt_letter_ = false;
+  // The last key press was taken as it was pressed (Alt with a letter, a
+  // key of the key map's), so its text is not a key; and it was a held
+  // key's repeat.
+  bool alt_letter_ = false, key_repeated_ = false;
   // The game is about to take a key and none has been seen in the buffer
   // since: when it finds none, it waits for one.
   bool key_wait_ = false;
@@ -534,128 +605,7 @@ private:
   std::string note_;
 };
 
-// The value of `variable` as the messages name it: DISPLAY=:1.
-std::string named_as(const char* variable) {
-  const char* value = std::getenv(variable);
-  return std::string(variable) + "=" + printable(value ? value : "");
-}
-
-// The video drivers to try, in SDL_VIDEODRIVER's form: the user's, else
-// those of the displays that the environment names (X11 first); SDL would
-// otherwise fall back to a window that nobody sees. Each display is asked
-// first whether it answers at all, and a Wayland one whether it has the
-// input seat that SDL needs; one that does not is passed over, said so
-// when it would have been tried first, and a Wayland display passed over
-// so is tried on X11 when a DISPLAY is named (Xwayland). False, with `why`,
-// when no display is left.
-bool choose_video_driver(std::string& why) {
-  std::vector<std::string> drivers;
-  const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if (hint) {
-    std::string list = hint;
-    for (std::size_t at = 0; at <= list.size();) {
-      std::size_t comma = std::min(list.find(',', at), list.size());
-      if (comma > at) drivers.push_back(list.substr(at, comma - at));
-      at = comma + 1;
-    }
-  } else {
-    for (auto [variable, driver] : {std::pair{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}}) {
-      const char* value = std::getenv(variable);
-      if (!value || !*value) continue;
-      // Wayland finds a display that is not a path in XDG_RUNTIME_DIR.
-      const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-      if (driver == std::string("wayland") && *value != '/' && !(runtime && *runtime)) continue;
-      drivers.push_back(driver);
-    }
-  }
-  if (drivers.empty()) {
-    why = "no display (DISPLAY and WAYLAND_DISPLAY name none)";
-    return false;
-  }
-  auto is = [](const std::string& driver, const char* name) {
-    return SDL_strcasecmp(driver.c_str(), name) == 0;
-  };
-  const char* x_display = std::getenv("DISPLAY");
-  bool x_named = x_display && *x_display;
-  std::vector<std::string> kept, passed;
-  for (std::size_t i = 0; i < drivers.size(); ++i) {
-    const auto& driver = drivers[i];
-    auto answer = display_answer::answers;
-    bool seat = true;
-    if (is(driver, "x11") && x_named) {
-      answer = x11_answers(x_display, display_answer_limit);
-    } else if (is(driver, "wayland") && sdl_needs_a_seat()) {
-      answer = wayland_answers(display_answer_limit, seat);
-    }
-    // A stop signal while waiting ends the run as it would have ended it
-    // in play; nothing has been opened or written yet.
-    if (answer == display_answer::stopped) end_run_now(128 + stop_signal());
-    bool x11 = is(driver, "x11");
-    if (answer == display_answer::silent) {
-      passed.push_back((x11 ? "the X server at " + named_as("DISPLAY")
-                            : "the Wayland display at " + named_as("WAYLAND_DISPLAY")) +
-                       " did not answer within " +
-                       std::to_string(std::chrono::seconds(display_answer_limit).count()) +
-                       " seconds");
-      continue;
-    }
-    if (answer == display_answer::answers && !seat) {
-      SDL_version linked;
-      SDL_GetVersion(&linked);
-      passed.push_back("the Wayland display at " + named_as("WAYLAND_DISPLAY") +
-                       " has no input seat, without which SDL " + std::to_string(linked.major) +
-                       "." + std::to_string(linked.minor) + "." + std::to_string(linked.patch) +
-                       " crashes (2.30 does not)");
-      bool x11_listed = std::any_of(drivers.begin(), drivers.end(),
-                                    [&](const std::string& d) { return is(d, "x11"); });
-      if (x_named && !x11_listed) drivers.push_back("x11");
-      continue;
-    }
-    if (kept.empty() && !passed.empty()) {
-      for (const auto& reason : passed)
-        std::fprintf(stderr, "gridfall: %s: trying %s\n", reason.c_str(),
-                     x11                     ? "X11"
-                     : is(driver, "wayland") ? "Wayland"
-                                             : driver.c_str());
-    }
-    kept.push_back(driver);
-  }
-  if (kept.empty()) {
-    why.clear();
-    for (const auto& reason : passed) why += (why.empty() ? "" : "; ") + reason;
-    return false;
-  }
-  if (hint && passed.empty()) return true;
-  std::string list;
-  for (const auto& driver : kept) list += (list.empty() ? "" : ",") + driver;
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, list.c_str(), SDL_HINT_OVERRIDE);
-  return true;
-}
-
-// Why SDL has no video: when the program chose the drivers from the
-// environment, no display answers where it says; else SDL's word, with the
-// displays that the environment names.
-std::string no_display(bool chosen_here) {
-  std::string named;
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(variable);
-    if (!value || !*value) continue;
-    named += std::string(named.empty() ? "" : ", ") + variable + "=" + printable(value);
-  }
-  if (chosen_here) return "no display answers at " + named;
-  return std::string(SDL_GetError()) + " (" + (named.empty() ? "no display named" : named) + ")";
-}
-
 } // namespace
-
-bool window_suits(std::string& why) {
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value) return true;
-  }
-  why = "no display (DISPLAY and WAYLAND_DISPLAY name none)";
-  return false;
-}
 
 std::unique_ptr<host> open_window(const options& run, window_options& chosen, std::string& why) {
   // The run looks after SIGINT, SIGTERM and SIGHUP, to close the window first.
@@ -722,6 +672,10 @@ std::uint32_t window_id() {
 
 window_counts window_costs() {
   return open_window_host ? open_window_host->costs() : closed_costs;
+}
+
+void set_pause_watch(void (*watch)()) {
+  pause_watch = watch;
 }
 
 void set_screenshot_clock(std::time_t (*clock)()) {

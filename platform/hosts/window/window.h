@@ -56,6 +56,10 @@ window_counts window_costs();
 // The open window's title, as the title bar shows it.
 std::string window_title();
 
+// Called at each look at the events while the game is paused, for the tests
+// (null: none).
+void set_pause_watch(void (*watch)());
+
 // The clock whose time of day names the screenshots (std::time's; null puts
 // it back).
 void set_screenshot_clock(std::time_t (*clock)());

@@ -193,8 +193,8 @@ TEST_F(GamepadInWindow, EachButtonAndStickDirectionGivesItsKey) {
     {"B",             SDL_CONTROLLER_BUTTON_B,             0, 0, {up}},
     {"X",             SDL_CONTROLLER_BUTTON_X,             0, 0, {s}},
     {"Y",             SDL_CONTROLLER_BUTTON_Y,             0, 0, {f1}},
-    {"Start",         SDL_CONTROLLER_BUTTON_START,         0, 0, {esc}},
-    {"Back",          SDL_CONTROLLER_BUTTON_BACK,          0, 0, {}},
+    {"Back",          SDL_CONTROLLER_BUTTON_BACK,          0, 0, {esc}},
+    {"Guide",         SDL_CONTROLLER_BUTTON_GUIDE,         0, 0, {}},
     {"D-pad left",    SDL_CONTROLLER_BUTTON_DPAD_LEFT,     0, 0, {left}},
     {"D-pad right",   SDL_CONTROLLER_BUTTON_DPAD_RIGHT,    0, 0, {right}},
     {"D-pad up",      SDL_CONTROLLER_BUTTON_DPAD_UP,       0, 0, {}},
@@ -311,7 +311,7 @@ TEST_F(GamepadInWindow, ARecordingOfGamepadPlayReplaysToTheSameTrace) {
   button(SDL_CONTROLLER_BUTTON_X);
   button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
   button(SDL_CONTROLLER_BUTTON_A);
-  button(SDL_CONTROLLER_BUTTON_START);
+  button(SDL_CONTROLLER_BUTTON_BACK);
   button(SDL_CONTROLLER_BUTTON_A); // the closing screen
   int status = in_window::run({"--host", "window", "--record", record, "--trace", trace}, gridfall);
   EXPECT_EQ(status, 0);

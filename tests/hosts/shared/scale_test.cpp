@@ -67,10 +67,13 @@ TEST(Scale, ARefreshOfWhatChangedGivesThePictureScaledWhole) {
       {scaling::nearest, 641, 481, true}, // rows and columns of two widths
       {scaling::integer, 700, 500, false},
       {scaling::integer, 300, 200, false}, // too small for a whole factor
+      {scaling::crt, 960, 720, true},      // three window rows a CGA row
+      {scaling::crt, 641, 481, false},     // two
+      {scaling::crt, 500, 300, false},     // one: no room for the lines
   };
   std::mt19937 random(16);
   for (const auto& c : cases) {
-    const char* names[] = {"sharp", "integer", "nearest"};
+    const char* names[] = {"sharp", "integer", "nearest", "crt"};
     std::string what = std::string(names[static_cast<int>(c.mode)]) + " at " +
                        std::to_string(c.width) + " x " + std::to_string(c.height);
     std::vector<std::uint8_t> picture(video_size);
@@ -146,6 +149,59 @@ TEST(Scale, SharpGivesEveryColumnAndRowItsShareAndSoftensAnEdgeByOnePixelAtMost)
       EXPECT_NEAR(weight[j], 256.0 * shown / source, 1.0)
           << source << " over " << shown << ", pixel " << j;
     EXPECT_LE(mixed, 1) << source << " over " << shown;
+  }
+}
+
+// In crt every CGA row takes the same whole number of window rows at every
+// window size, the last of them a scan line darker than the rest, which
+// glows with the rows on both sides of it; across, a lit pixel glows into
+// its neighbours.
+TEST(Scale, CrtGivesEveryRowTheSameHeightAndAScanLineBetweenRows) {
+  struct size_case {
+    int width, height, rows;
+  };
+  const size_case cases[] = {{640, 480, 2}, {960, 720, 3},  {1280, 1024, 4}, {1920, 1080, 5},
+                             {641, 481, 2}, {1000, 600, 3}, {400, 399, 1},   {3840, 2160, 10}};
+  // Every other CGA row white, the rest black, and one white pixel.
+  std::vector<std::uint8_t> picture(video_size, 0);
+  for (int y = 0; y < screen_height; y += 2) {
+    for (int x = 0; x < screen_width; x += 4) picture[video_offset(x, y)] = 0xFF;
+  }
+  picture[video_offset(160, 101)] = 0x03 << 4; // x = 161, row 101
+  for (const auto& c : cases) {
+    std::string what = std::to_string(c.width) + " x " + std::to_string(c.height);
+    scaled_picture s;
+    scale_place(s, c.width, c.height, scaling::crt);
+    scale_update(s, picture.data(), true);
+    EXPECT_EQ(s.place.h, screen_height * c.rows) << what;
+    EXPECT_LE(s.place.w, c.width) << what;
+    EXPECT_NEAR(s.place.w * 3, s.place.h * 4, 3) << what;
+    // The middle column, down: the same pattern under every CGA row.
+    int x = s.place.w / 4;
+    auto at = [&](int col, int y) {
+      return s.out[static_cast<std::size_t>(y) * s.out_pitch + col];
+    };
+    // (The last scan line has no row below it to glow with.)
+    for (int y = 0; y + 2 * c.rows < s.place.h; y += 2 * c.rows) {
+      for (int t = 0; t < 2 * c.rows; ++t)
+        ASSERT_EQ(at(x, y + t), at(x, t)) << what << ", window row " << y + t;
+    }
+    if (c.rows == 1) continue;
+    // The white row: bright rows, then its scan line, lit by the glow but
+    // far darker; the black row's scan line glows a little too.
+    std::uint32_t bright = at(x, (c.rows - 1) / 2) & 0xFF, line = at(x, c.rows - 1) & 0xFF,
+                  dark_line = at(x, 2 * c.rows - 1) & 0xFF;
+    EXPECT_GE(bright, 0xE0u) << what;
+    EXPECT_GT(line, 0u) << what;
+    EXPECT_LT(line, bright / 3) << what;
+    EXPECT_EQ(dark_line, line) << what << ": the scan lines glow with both rows";
+    EXPECT_EQ(at(x, c.rows) & 0xFF, 0u) << what << ": a black row is black";
+    // The lone pixel glows into the window pixels beside it.
+    int px = static_cast<int>((161.5 * s.place.w) / screen_width),
+        py = 101 * c.rows + (c.rows - 1) / 2;
+    int lit_beside = 0;
+    for (int dx = -4; dx <= 4; ++dx) lit_beside += (at(px + dx, py) & 0xFF) > 0;
+    EXPECT_GT(lit_beside, s.place.w / screen_width) << what;
   }
 }
 

@@ -110,4 +110,22 @@ TEST(Pace, AfterAKeyWaitTheMachineGoesOnFromNow) {
   EXPECT_GE(behind.work(), before);
 }
 
+// The player's pause holds the machine: the held time is none of its own,
+// and the work after it is due that much later, neither caught up nor lost.
+TEST(Pace, AHeldMachineNeitherCountsNorCatchesUpTheHold) {
+  pace emulated(1.0, false);
+  platform::video_far_accesses += 467 * 60;
+  platform::video_accesses += 467 * 60;
+  auto due = emulated.work(); // a second of work, not yet slept
+  auto moment = emulated.moment();
+  emulated.hold(5s);
+  EXPECT_EQ(emulated.moment(), moment);
+  EXPECT_EQ(emulated.pause(0), due + 5s);
+  // A virtual clock keeps no real time to hold.
+  pace virtual_clock(1.0, true);
+  virtual_clock.pause(40);
+  virtual_clock.hold(5s);
+  EXPECT_EQ(virtual_clock.moment(), 40ms);
+}
+
 } // namespace

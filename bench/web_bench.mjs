@@ -6,8 +6,9 @@
 // picture drawn on its canvas at once), the processor time that
 // the page takes on the title screen and in play (against a page that draws a
 // new 320 x 200 picture on its canvas at every animation frame and does
-// nothing else), and the game's own speed as WebAssembly (headless runs,
-// against the native program). Run it with bench/web_bench.sh.
+// nothing else; and play in the crt look against play in the sharp one),
+// and the game's own speed as WebAssembly (headless runs, against the native
+// program). Run it with bench/web_bench.sh.
 //
 // The machine's other work comes and goes: each load of the game is set
 // beside a load of the still canvas made just before it, and the processor
@@ -16,7 +17,8 @@
 //
 // What the game aims at: gridfall.wasm at most 100 KiB gzip, its load at
 // most 1.5 times the still canvas's, its processor time in play at most 1.2
-// times the animated canvas's.
+// times the animated canvas's, and the crt look's at most 1.5 times the
+// sharp picture's.
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -207,8 +209,10 @@ function processTimeSince(before) {
   return seconds;
 }
 
-async function cpu(url, setUp) {
+async function cpu(url, setUp, look = "sharp") {
   const page = await browser.newPage();
+  // The picture's look, as the page keeps it.
+  await page.evaluateOnNewDocument(look => localStorage.setItem("gridfall-look", look), look);
   await page.goto(url);
   await setUp(page);
   // What follows a load (compiling the WebAssembly to faster code, collecting
@@ -236,12 +240,13 @@ const toPlay = async page => {
 };
 const runs = [["animated canvas", `${base}/animated.html`, page => page.waitForFunction(drawn)],
               ["title screen", `${base}/`, toTitle],
-              ["play, speed 2", `${base}/`, toPlay]];
+              ["play, speed 2", `${base}/`, toPlay],
+              ["play, crt", `${base}/`, toPlay, "crt"]];
 // The machine's other work comes and goes: every page is watched in turn, in
 // rounds, and each figure is the median of its rounds.
 const watched = runs.map(() => []);
 for (let round = 0; round < rounds; ++round) {
-  for (const [i, [, url, setUp]] of runs.entries()) watched[i].push(await cpu(url, setUp));
+  for (const [i, [, url, setUp, look]] of runs.entries()) watched[i].push(await cpu(url, setUp, look));
 }
 const cpus = runs.map(([what], i) => [what, {
   task: median(watched[i].map(c => c.task)), proc: median(watched[i].map(c => c.proc)),
@@ -259,6 +264,11 @@ for (const [what, c] of cpus) {
               `   ${(100 * c.proc).toFixed(1).padStart(6)} % (${paired(c.procs, floor.procs)})` +
               ` [${shares(c.procs)}]`);
 }
+// The crt look against the sharp picture, round by round (at most 1.5x wanted).
+const [, sharp] = cpus.find(([what]) => what === "play, speed 2");
+const [, crt] = cpus.find(([what]) => what === "play, crt");
+console.log(`  crt against sharp in play: page's tasks ${paired(crt.tasks, sharp.tasks)}, ` +
+            `the browser's processes ${paired(crt.procs, sharp.procs)} (at most 1.50x wanted)`);
 
 // --- the game's own speed: a headless run of the same key script, as
 // WebAssembly in the page and as the native program

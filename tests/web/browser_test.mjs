@@ -14,6 +14,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 
 import { PNG } from "pngjs";
 import puppeteer, { KnownDevices } from "puppeteer-core";
@@ -176,6 +177,7 @@ function state(page) {
     host: typeof shared !== "undefined" && shared && shared.status,
     status: document.getElementById("status").textContent,
     note: document.getElementById("note").hidden ? "" : document.getElementById("note-text").textContent,
+    focus: `${document.hasFocus() ? "" : "not "}focused, on ${document.activeElement && document.activeElement.id}`,
   }));
 }
 
@@ -186,7 +188,7 @@ async function until(page, what, condition, arg) {
     const s = await state(page).catch(() => ({}));
     const errors = page.errors && page.errors.length ? `; page errors: ${page.errors.join(" | ")}` : "";
     throw new Error(`gave up waiting for ${what}: the status line says "${s.status}"` +
-                    (s.note ? `, the note "${s.note}"` : "") +
+                    (s.note ? `, the note "${s.note}"` : "") + ` (the page ${s.focus})` +
                     `; the host reports ${JSON.stringify(s.host)}${errors}`);
   }
 }
@@ -413,6 +415,202 @@ test("the file picker watches a key script", async () => {
   await page.close();
 });
 
+// --- the pause
+
+// The game stands paused, saying `says` in its note and its status line:
+// no frame runs and nothing of the picture changes over a dozen animation
+// frames (once the display has shown the last frame), while `meanwhile`
+// presses keys that are let go.
+async function heldStill(page, says, meanwhile) {
+  await until(page, "the pause's note", text => !document.getElementById("note").hidden &&
+    document.getElementById("note-text").textContent === text &&
+    document.getElementById("status").textContent === text, says);
+  // The display's last refresh shows what the game drew before the pause.
+  await animationFrames(page, 3);
+  const before = await host(page), picture = await canvasCodes(page);
+  const keys = () => page.evaluate(() => game.FS.readFile("/gridfall.keys", { encoding: "utf8" }));
+  const recorded = await keys();
+  await meanwhile();
+  await animationFrames(page, 12);
+  assert.equal((await host(page)).keyTests, before.keyTests, `${says}: frames ran`);
+  assert.equal(await keys(), recorded, `${says}: keys reached the game`);
+  samePicture(await canvasCodes(page), picture, `${says}: the picture`);
+}
+
+test("the pause by Pause, P and the bar: the game stands, and replays as if unpaused", async () => {
+  const page = await open("?trace=1");
+  await until(page, "the title screen", () => shared.status.idle);
+  await page.click("#screen");
+  await page.keyboard.press("Space");
+  await page.keyboard.press("0");
+  await frames(page, 30);
+  const typed = ["space", "0"];
+  for (const [how, on, off] of [
+    ["the Pause key", () => page.keyboard.press("Pause"), () => page.keyboard.press("Pause")],
+    ["P", () => page.keyboard.press("p"), () => page.keyboard.press("P")],
+    ["the bar's button", () => page.click("#pause"), async () => (await noteButton(page, "Go on")).click()],
+  ]) {
+    await on();
+    await heldStill(page, "Paused: Pause or P goes on.", async () => {
+      for (const key of ["ArrowLeft", "Space", "s", "j"]) await page.keyboard.press(key);
+    });
+    assert.equal(await page.$eval("#pause", b => b.textContent), "Go on", how);
+    await off();
+    await until(page, `play after ${how}`, () => document.getElementById("note").hidden &&
+      document.getElementById("status").textContent === "Playing: the game has the keyboard.");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "screen", how);
+    await frames(page, 15);
+    await page.keyboard.press("k");
+    typed.push("k");
+    await frames(page, 10);
+  }
+  const waits = (await host(page)).keyWaits;
+  await page.keyboard.press("Escape");
+  await atKeyWait(page, waits + 1, "x");
+  await until(page, "the game over note", () => document.getElementById("note-text")
+    .textContent === "Game over.");
+  const keys = await download("the recording", async () => (await noteButton(page, "Save keys")).click());
+  assert.deepEqual(keysOf(keys.file), [...typed, "esc", "x"]);
+  const trace = await download("the trace", () => page.click("#trace"));
+  const replayed = path.join(work, "paused.trace");
+  gridfall("--host", "headless", "--replay", keys.file, "--trace", replayed);
+  sameTrace(trace.file, replayed, "the game paused three times, replayed headless");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// --- links
+
+// The link of a script by the native program, to the site `site`.
+function nativeLink(script, site) {
+  const run = spawnSync(exe, ["--site", site, "--link", script], { encoding: "utf8" });
+  assert.equal(run.status, 0, `gridfall --link ${script}: ${run.stderr}`);
+  return run.stdout.trim();
+}
+
+// The text that a link carries.
+function linkedText(link) {
+  const data = link.slice(link.indexOf("#keys=") + 6);
+  return zlib.inflateRawSync(Buffer.from(data, "base64url")).toString("utf8");
+}
+
+const linkQuestion = "A game of Gridfall, sent as a link.";
+const linkEnded = () => document.getElementById("note-text").textContent
+  .startsWith("The game of the link has ended");
+
+test("a link from gridfall --link is watched to the same trace, and its keys replay headless",
+     async () => {
+  assert.ok(fs.existsSync(typed), "the first test made no recording");
+  const link = nativeLink(typed, `${base}/?trace=1&cpu=max`);
+  assert.match(link, /#keys=[A-Za-z0-9_-]+$/);
+  const page = await open(link);
+  // The title, and the question over it.
+  await until(page, "the link's question", text => document.getElementById("note-text")
+    .textContent === text && shared.status.keyWaits === 1, linkQuestion);
+  await (await noteButton(page, "Watch this game")).click();
+  await until(page, "the end of the link's game", linkEnded);
+  assert.match(await noteText(page), /^The game of the link has ended \(\d+ frames\)\.$/);
+  const trace = await download("the trace", () => page.click("#trace"));
+  sameTrace(trace.file, typedTrace, "the link watched in the browser");
+  const keys = await download("the keys", async () => (await noteButton(page, "Save keys")).click());
+  const replayed = path.join(work, "link-replayed.trace");
+  gridfall("--host", "headless", "--replay", keys.file, "--trace", replayed);
+  sameTrace(replayed, typedTrace, "the keys of the link, saved and replayed headless");
+  assert.equal(await page.evaluate(() => location.hash), "", "a reload would watch again");
+  // Watch again watches the same game.
+  await (await noteButton(page, "Watch again")).click();
+  await until(page, "the end of the link's game once more", linkEnded);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("a link cut short, altered or not a game's says so, and the page plays", async () => {
+  const fixed = path.join(work, "fixed.keys");
+  fs.writeFileSync(fixed, "seed 7\nat 0 key space\nat 1 key 2\nat 30 key left\nat 31 key left\n" +
+                          "at 60 key space\nat 90 key s\nat 95 key esc\nat 96 key x\nend 97\n");
+  const good = nativeLink(fixed, `${base}/`);
+  const data = good.slice(good.indexOf("#keys=") + 6);
+  const middle = Math.floor(data.length / 2);
+  const altered = data.slice(0, middle) + (data[middle] === "A" ? "B" : "A") + data.slice(middle + 1);
+  const deflate = text => zlib.deflateRawSync(Buffer.from(text)).toString("base64url");
+  const checked = text => text + `# crc32 ${zlib.crc32(Buffer.from(text)).toString(16).padStart(8, "0")}\n`;
+  for (const [what, keys, message] of [
+    ["cut short", data.slice(0, -12), /^This link is cut short: its keys stop before their end\.$/],
+    ["empty", "", /^This link is cut short: it has no keys\.$/],
+    ["altered", altered, /^This link was altered/],
+    ["not base64url", data.slice(0, 8) + "*" + data.slice(9), /^This link was altered or is not a game's link: its keys cannot be read\.$/],
+    ["bytes after its end", data + "AAAA", /^This link was altered or is not a game's link: its keys cannot be read\.$/],
+    ["without a check", deflate("seed 1\nat 5 key x\n"), /^This link was altered or is not a game's link: its keys have no check\.$/],
+  ]) {
+    const page = await open(`#keys=${keys}`);
+    await saysAndPlays(page, what, message);
+    assert.equal(await page.evaluate(() => location.hash), "", `${what}: a reload would try it again`);
+    await page.click("#screen");
+    await page.keyboard.press("Space");
+    await until(page, `the speed screen (${what})`, () => shared.status.keyWaits === 2);
+    assert.deepEqual(page.errors, [], what);
+    await page.close();
+  }
+  // A text with its check that is no key script: said by the game's reader.
+  const page = await open(`#keys=${deflate(checked("seed 1\nhello there\n"))}`);
+  await until(page, "the link's question", text =>
+    document.getElementById("note-text").textContent === text, linkQuestion);
+  await (await noteButton(page, "Watch this game")).click();
+  await saysAndPlays(page, "not a key script", /^This link is not a game's: line 2: unknown line 'hello'/);
+  await page.close();
+});
+
+test("Share copies the link of the game just played, which --link makes the same", async () => {
+  const context = browser.defaultBrowserContext();
+  await context.overridePermissions(base, ["clipboard-read", "clipboard-write",
+                                           "clipboard-sanitized-write"]);
+  try {
+    await shareGame(context);
+  } finally {
+    await context.clearPermissionOverrides();
+  }
+});
+
+async function shareGame(context) {
+  const page = await open("?cpu=3", undefined, {
+    context, init: () => { navigator.share = data => { window.shared_ = data; return Promise.resolve(); }; } });
+  await toClosingScreen(page);
+  await page.keyboard.press("x");
+  await until(page, "the game over note", () => document.getElementById("note-text")
+    .textContent === "Game over.");
+  await (await noteButton(page, "Share")).click();
+  await until(page, "the link's note", () => document.getElementById("note-text")
+    .textContent.startsWith("The game's link"));
+  const link = await page.evaluate(() => navigator.clipboard.readText());
+  assert.ok(link.startsWith(`${base}/#keys=`), `the link is to another site: ${link}`);
+  assert.equal(await noteText(page), `The game's link is copied (${link.length} characters).`);
+  assert.equal(await page.$eval("#note-link", e => e.value), link, "the link on show");
+  await (await noteButton(page, "Share...")).click();
+  assert.deepEqual(await page.evaluate(() => window.shared_), { title: "Gridfall", url: link });
+  const keys = await download("the keys", async () => (await noteButton(page, "Save keys")).click());
+  assert.equal(linkedText(link), linkedText(nativeLink(keys.file, `${base}/`)),
+               "the page's link and --link's carry different scripts");
+  const a = path.join(work, "shared-keys.trace"), b = path.join(work, "shared-link.trace");
+  gridfall("--host", "headless", "--replay", keys.file, "--trace", a);
+  gridfall("--host", "headless", "--replay", link, "--trace", b);
+  assert.equal(fs.readFileSync(b, "utf8"), fs.readFileSync(a, "utf8"),
+               "the shared link replayed headless");
+
+  // The shared link, opened, watches that game; after it, Share gives the same link.
+  const watch = await open(link.replace(`${base}/`, `${base}/?cpu=max`), undefined, { context });
+  await until(watch, "the link's question", text =>
+    document.getElementById("note-text").textContent === text, linkQuestion);
+  await (await noteButton(watch, "Watch this game")).click();
+  await until(watch, "the end of the shared game", linkEnded);
+  await (await noteButton(watch, "Share")).click();
+  await until(watch, "the link's note", () => document.getElementById("note-text")
+    .textContent.startsWith("The game's link"));
+  assert.equal(linkedText(await watch.$eval("#note-link", e => e.value)), linkedText(link));
+  assert.deepEqual([...page.errors, ...watch.errors], []);
+  await page.close();
+  await watch.close();
+}
+
 const statusText = page => page.evaluate(() => document.getElementById("status").textContent);
 
 test("the page's own keys and buttons: focus, full screen, screenshots", async () => {
@@ -560,7 +758,7 @@ function runs(values) {
 }
 
 test("the picture fills the largest 4 : 3, every CGA row and column the same size", async () => {
-  for (const size of [{ width: 1024, height: 600 }, { width: 1280, height: 900 },
+  for (const size of [{ width: 1024, height: 640 }, { width: 1280, height: 900 },
                       { width: 1366, height: 768 }, { width: 2560, height: 1440 }]) {
     const what = `${size.width} x ${size.height}`;
     const page = await open("", size);
@@ -611,6 +809,57 @@ test("the picture fills the largest 4 : 3, every CGA row and column the same siz
     assert.deepEqual(page.errors, [], what);
     await page.close();
   }
+});
+
+test("the crt look: every CGA row the same whole number of rows, a scan line its last; kept",
+     async () => {
+  for (const size of [{ width: 1024, height: 640 }, { width: 1280, height: 900 },
+                      { width: 2560, height: 1440 }, { width: 800, height: 500 }]) {
+    const what = `crt at ${size.width} x ${size.height}`;
+    const page = await open("", size);
+    await until(page, "the title screen", () => shared.status.idle);
+    await page.select("#look", "crt");
+    const place = await page.evaluate(() => {
+      const c = document.getElementById("screen"), r = c.getBoundingClientRect();
+      const s = document.getElementById("stage").getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height, canvasW: c.width, canvasH: c.height,
+               stageW: s.width, stageH: s.height };
+    });
+    const rows = Math.max(1, Math.floor(place.stageH / 200));
+    assert.deepEqual([place.h, place.canvasH, place.canvasW], [200 * rows, 200 * rows, place.w],
+                     `${what}: the canvas is not the device's own pixels, ${rows} rows a CGA row`);
+    assert.ok(place.w >= 0.95 * Math.min(place.stageW, place.stageH * 4 / 3), `${what}: too small`);
+    // A picture all lit: each CGA row lit but for its scan line.
+    await page.evaluate(() => {
+      shared.sourceContext.fillStyle = "#fff";
+      shared.sourceContext.fillRect(0, 0, 320, 200);
+      shared.present(0, 200);
+    });
+    await animationFrames(page, 2);
+    const shot = PNG.sync.read(await page.screenshot({
+      clip: { x: place.x, y: place.y, width: place.w, height: place.h }, type: "png" }));
+    const x = Math.floor(shot.width / 2);
+    const column = [];
+    for (let y = 0; y < shot.height; ++y) column.push(shot.data[4 * (y * shot.width + x)]);
+    if (rows >= 2) {
+      const lit = runs(column.map(v => (v === 255 ? 1 : 0)));
+      assert.deepEqual([lit.length, Math.min(...lit), Math.max(...lit)], [200, rows - 1, rows - 1],
+                       `${what}: the lit rows of each CGA row`);
+      const lines = column.filter((v, y) => y % rows === rows - 1);
+      assert.ok(lines.every(v => v > 20 && v < 128), `${what}: the scan lines are ${lines[0]}`);
+    } else {
+      assert.ok(column.every(v => v === 255), `${what}: a row without room for its line is dark`);
+    }
+    // The screenshot keeps the game's own pixels.
+    samePicture(await canvasCodes(page), new Uint8Array(320 * 200).fill(3), `${what}: the screenshot`);
+    assert.deepEqual(page.errors, [], what);
+    await page.close();
+  }
+  // The look is kept for the next visit.
+  const page = await open();
+  assert.equal(await page.$eval("#look", s => s.value), "crt");
+  await page.select("#look", "sharp");
+  await page.close();
 });
 
 // --- touch, and game controllers
@@ -695,6 +944,11 @@ async function touchGame(device) {
   await tapKey(page, "Beam");
   await frames(page, 5);
   await right.end();
+  // Paused by its touch key: the keys tapped meanwhile are let go.
+  await tapKey(page, "Pause");
+  await heldStill(page, "Paused: tap Go on.", () => tapKey(page, "Torpedo"));
+  await tapKey(page, "Pause");
+  await until(page, "play after the pause", () => document.getElementById("note").hidden);
   await tapKey(page, "Shield");
   await frames(page, 30);
   const waits = (await host(page)).keyWaits;
@@ -886,8 +1140,17 @@ test("a game controller plays: its buttons end the waits, its D-pad and stick mo
   await frames(page, 20);
   await move("axis", 2, 0.9, true); // the right stick: the crosshair
   await move("axis", 2, 0, false);
-  await move("button", 9, 1, true); // Start ends the game
+  await move("button", 9, 1, false); // Start pauses ...
   await move("button", 9, 0, false);
+  await heldStill(page, "Paused: Start, Pause or P goes on.", async () => {
+    await move("button", 0, 1, false);
+    await move("button", 0, 0, false);
+  });
+  await move("button", 9, 1, false); // ... and goes on
+  await move("button", 9, 0, false);
+  await until(page, "play after the pause", () => document.getElementById("note").hidden);
+  await move("button", 8, 1, true); // Back ends the game
+  await move("button", 8, 0, false);
   await until(page, "the closing screen", () => shared.keyWait);
   // A, still held when the "Game over." note comes, presses none of its
   // buttons; the D-pad moves between them and A, pressed again, presses one.
@@ -899,7 +1162,7 @@ test("a game controller plays: its buttons end the waits, its D-pad and stick mo
   assert.equal(await noteText(page), "Game over.", "the held A went on to a new game");
   const focused = () => page.evaluate(() => document.activeElement.textContent);
   assert.equal(await focused(), "Play again");
-  for (const [button, then] of [[15, "Save keys"], [14, "Play again"], [14, "Save trace"],
+  for (const [button, then] of [[15, "Share"], [14, "Play again"], [14, "Save trace"],
                                 [15, "Play again"]]) {
     await move("button", button, 1, false);
     await move("button", button, 0, false);

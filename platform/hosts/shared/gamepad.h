@@ -12,7 +12,8 @@
 //
 // The buttons are the player's to choose: the window takes what a button does
 // from its key map (keymap.h, pad_button_effect). pad_button_event gives the
-// page's, whose Start is still Esc until the page pauses.
+// page's, whose Start stays Esc: the page keeps the controller's Start for
+// its pause and hands its Back on as Start.
 //
 // A stick gives its key once when it is pushed past a threshold and again
 // while it is held there, as a held key repeats; the D-pad does the same.

@@ -36,10 +36,26 @@ mergeInto(LibraryManager.library, {
     page.keyWait = false;
     page.module = Module;
     page.present = function(top, bottom) {
-      const c = page.canvas, down = c.height / 200;
+      const c = page.canvas, down = c.height / 200, n = bottom - top;
+      if (page.crt) {
+        // Across, the picture is smoothed to the canvas's width, each lit
+        // pixel glowing into its neighbours; down, each row is copied to its
+        // whole number of device rows, and the last of them is the scan
+        // line, dark but for a little of the row's glow.
+        const crt = page.crt;
+        crt.context.imageSmoothingEnabled = true;
+        crt.context.drawImage(page.source, 0, top, 320, n, 0, top, c.width, n);
+        page.context.imageSmoothingEnabled = false;
+        page.context.drawImage(crt.canvas, 0, top, c.width, n, 0, top * down, c.width, n * down);
+        if (crt.lines) {
+          page.context.fillStyle = crt.lines;
+          page.context.fillRect(0, top * down, c.width, n * down);
+        }
+        return;
+      }
       page.context.imageSmoothingEnabled = false;
-      page.context.drawImage(page.source, 0, top, 320, bottom - top,
-                             0, top * down, c.width, (bottom - top) * down);
+      page.context.drawImage(page.source, 0, top, 320, n,
+                             0, top * down, c.width, n * down);
     };
     if (page.opened) page.opened(!!watching);
     return 1;
@@ -110,10 +126,17 @@ mergeInto(LibraryManager.library, {
     return due ? 1 : 0;
   },
 
-  // The game's clock holds while the tab is hidden, or while the page says
-  // that its player cannot play (`held`: the keyboard is elsewhere).
+  // The game's clock holds while the tab is hidden, while the page says
+  // that its player cannot play (`held`: the keyboard is elsewhere), and
+  // while the player has paused the game (`paused`).
   web_hidden: function() {
-    return document.hidden || Module["gridfall"].held ? 1 : 0;
+    const page = Module["gridfall"];
+    return document.hidden || page.held || page.paused ? 1 : 0;
+  },
+
+  // The player has paused the game: the keys that come meanwhile are let go.
+  web_paused: function() {
+    return Module["gridfall"].paused ? 1 : 0;
   },
 
   // Whether the game waits for a key that has not come: the page offers the
@@ -184,18 +207,49 @@ mergeInto(LibraryManager.library, {
   web_stage_height: function() {
     return Math.floor(Module["gridfall"].stage.getBoundingClientRect().height * devicePixelRatio);
   },
+  //
+  // In the crt look (`look` is "crt") the canvas is the place's own device
+  // pixels across, and each CGA row the same whole number of device rows,
+  // as many as fit, the picture's height that many times 200, centred in
+  // the place; present() draws the look into it. Under 400 device rows a
+  // CGA row is one device row, with no room for a scan line.
   web_place: function(x, y, w, h) {
     const page = Module["gridfall"], canvas = page.canvas, style = canvas.style;
     const css = v => (v / devicePixelRatio) + "px";
+    // (A place under 200 device rows is shown as sharp shows it.)
+    const crt = page.look === "crt" && h >= 200;
+    const rows = Math.max(1, Math.floor(h / 200));
+    if (crt) {
+      y += Math.floor((h - 200 * rows) / 2);
+      h = 200 * rows;
+    }
     style.left = css(x);
     style.top = css(y);
     style.width = css(w);
     style.height = css(h);
-    const width = 320 * Math.max(1, Math.round(w / 320));
-    const height = 200 * Math.max(1, Math.round(h / 200));
-    if (canvas.width === width && canvas.height === height) return;
+    const width = crt ? w : 320 * Math.max(1, Math.round(w / 320));
+    const height = crt ? h : 200 * Math.max(1, Math.round(h / 200));
+    if (canvas.width === width && canvas.height === height && !!page.crt === crt) return;
     canvas.width = width;
     canvas.height = height;
+    page.crt = null;
+    if (crt) {
+      const across = document.createElement("canvas");
+      across.width = width;
+      across.height = 200;
+      let lines = null;
+      if (rows >= 2) {
+        // One CGA row's device rows: the last a scan line.
+        const row = document.createElement("canvas");
+        row.width = 1;
+        row.height = rows;
+        const r = row.getContext("2d");
+        r.fillStyle = "rgba(0, 0, 0, 0.7)";
+        r.fillRect(0, rows - 1, 1, 1);
+        lines = page.context.createPattern(row, "repeat");
+      }
+      page.crt = { canvas: across, context: across.getContext("2d", {alpha: false}), lines };
+    }
     if (page.present) page.present(0, 200);
   },
 });

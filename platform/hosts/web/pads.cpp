@@ -13,6 +13,7 @@
 extern "C" {
 void web_wake();
 void web_key_wait(int waiting);
+int web_paused();
 }
 
 namespace platform {
@@ -50,7 +51,7 @@ void web_watching(bool now) {
 }
 
 void web_deliver(std::uint16_t code) {
-  if (watching) return;
+  if (watching || web_paused()) return;
   key_push(code);
   set_key_wait(false);
   web_wake();

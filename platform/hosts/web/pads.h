@@ -13,7 +13,8 @@ namespace platform {
 
 // A key for the keyboard buffer, from the keyboard, a touch key or a pad: the
 // game is woken to take it. While a key script is watched, its own keys play
-// and these are let go, wherever they come from.
+// and these are let go, wherever they come from, as they are while the
+// player has paused the game.
 void web_deliver(std::uint16_t code);
 void web_watching(bool watching);
 

@@ -53,6 +53,7 @@ function note(text, buttons = []) {
   loaded();
   pressedOnNote.clear();
   $("note-text").textContent = text;
+  $("note-link").hidden = true;
   $("note-buttons").replaceChildren(...buttons.map(([label, act]) => {
     const b = document.createElement("button");
     b.textContent = label;
@@ -123,6 +124,29 @@ function canPlay() {
   return !document.hidden && document.hasFocus() && document.activeElement === canvas;
 }
 
+// The player's pause: the game's clock holds, no frame runs and the keys
+// that come meanwhile are let go (the host's), until the player goes on.
+// The page says so over the picture, never in it. Pause or P on the
+// keyboard, the touch key Pause, a controller's Start and the bar's button
+// pause and go on.
+function pausedText() {
+  const how = touch ? "tap Go on" : padsConnected() ? "Start, Pause or P goes on" :
+                                                      "Pause or P goes on";
+  return `Paused: ${how}.`;
+}
+
+function setPaused(on) {
+  if (!playing || question || !!shared.paused === on) return;
+  shared.paused = on;
+  if (shared.wake) shared.wake();
+  $("pause").textContent = on ? "Go on" : "Pause";
+  $("pause").setAttribute("aria-pressed", String(on));
+  if (!on) hideNote();
+  tell();
+}
+
+const togglePause = () => setPaused(!(playing && shared.paused));
+
 // What the status line says while a game runs, and whether the game's clock
 // holds because the player cannot play.
 function tell() {
@@ -132,6 +156,15 @@ function tell() {
   if (shared.held !== hold) {
     shared.held = hold;
     if (shared.wake) shared.wake();
+  }
+  if (shared.paused && !question) {
+    const text = pausedText();
+    say(text);
+    // Made once: a note made anew as its button takes the focus would lose
+    // the click.
+    if ($("note").hidden || $("note-text").textContent !== text)
+      note(text, [["Go on", () => { setPaused(false); canvas.focus(); }]]);
+    return;
   }
   if (watching) {
     say("Watching a key script: your keys are not used. Stop (or Esc) ends it.");
@@ -191,10 +224,14 @@ const hasKeys = text => text !== null && /^at /m.test(text);
 // The keys of this game, or of the last one when this one has none yet. A
 // recording of a game still going ends at the frame after those played, so
 // that its replay stops where the game stands.
-function saveKeys() {
+function recordedKeys() {
   let text = readFile("/gridfall.keys");
   if (hasKeys(text) && playing) text += `end ${game._gridfall_frames_done() + 1}\n`;
-  if (!hasKeys(text)) text = lastKeys;
+  return hasKeys(text) ? text : lastKeys;
+}
+
+function saveKeys() {
+  const text = recordedKeys();
   if (!hasKeys(text)) {
     say("No keys to save yet: no game has had a key.");
     return;
@@ -212,10 +249,245 @@ function screenshot() {
   source.toBlob(blob => download(blob, `gridfall-${stamp()}.png`));
 }
 
+// --- links
+
+// A game's link: the site's address, then "#keys=" and the key script,
+// raw-deflated and in base64url without padding (the native program's
+// --link makes the same, docs/scripts.md). The script a link carries is the
+// recording's text with each key's frame as the frames since the key before
+// ("at +N"), its end, and a last line "# crc32 XXXXXXXX": the CRC-32 of the
+// text before it, by which an altered link is told from one that was made.
+// The fragment never goes to the server.
+const linkMark = "#keys=";
+const base64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+const checkWord = "# crc32 ";
+
+let crcTable = null;
+function crc32(bytes) {
+  if (!crcTable) {
+    crcTable = new Uint32Array(256);
+    for (let n = 0; n < 256; ++n) {
+      let c = n;
+      for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      crcTable[n] = c >>> 0;
+    }
+  }
+  let crc = 0xffffffff;
+  for (const byte of bytes) crc = crcTable[(crc ^ byte) & 0xff] ^ (crc >>> 8);
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
+const checkLine = bytes => `${checkWord}${crc32(bytes).toString(16).padStart(8, "0")}\n`;
+
+// The text that a link carries for a recording of the page's (its lines are
+// "seed N", "at N key K" and "end N").
+function linkText(recording) {
+  let text = "", before = 0;
+  for (const line of recording.split("\n")) {
+    const words = line.trim().split(/\s+/);
+    if (words[0] === "seed" || words[0] === "end") {
+      text += `${words[0]} ${words[1]}\n`;
+    } else if (words[0] === "at" && words[2] === "key") {
+      text += `at +${Number(words[1]) - before} key ${words[3]}\n`;
+      before = Number(words[1]);
+    }
+  }
+  return text + checkLine(new TextEncoder().encode(text));
+}
+
+function base64url(bytes) {
+  let out = "", bits = 0, held = 0;
+  for (const byte of bytes) {
+    bits = (bits << 8 | byte) & 0xffff;
+    held += 8;
+    while (held >= 6) {
+      held -= 6;
+      out += base64Alphabet[bits >> held & 63];
+    }
+  }
+  if (held > 0) out += base64Alphabet[bits << (6 - held) & 63];
+  return out;
+}
+
+// The bytes of base64url text, or null for a character outside the
+// alphabet; `clean` when it ends where whole bytes do, as a text that was
+// not cut ends.
+function bytesOf(text) {
+  const out = new Uint8Array(Math.floor(text.length * 3 / 4));
+  let bits = 0, held = 0, at = 0;
+  for (const c of text) {
+    const value = base64Alphabet.indexOf(c);
+    if (value < 0) return null;
+    bits = (bits << 6 | value) & 0xffff;
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      out[at++] = bits >> held & 0xff;
+    }
+  }
+  return { bytes: out.subarray(0, at), clean: held < 6 && (bits & ((1 << held) - 1)) === 0 };
+}
+
+async function deflated(text) {
+  const stream = new Blob([text]).stream().pipeThrough(new CompressionStream("deflate-raw"));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// Inflates raw deflate data that must end where the bytes do, into at most
+// a key script's size: "whole" with the text's bytes, or "cut" (the data
+// stops before the stream's end), "broken" or "long". The browser's
+// inflater refuses broken data (or bytes after the stream's end) as it is
+// written, and a stream that has not ended only when it is closed.
+async function inflated(bytes) {
+  const stream = new DecompressionStream("deflate-raw");
+  const writer = stream.writable.getWriter();
+  const reader = stream.readable.getReader();
+  const parts = [];
+  let length = 0, long = false;
+  const reading = (async () => {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return;
+      length += value.byteLength;
+      if (length > scriptLimit) {
+        long = true;
+        reader.cancel().catch(() => {});
+        return;
+      }
+      parts.push(value);
+    }
+  })().catch(() => {});
+  let got = "whole";
+  try {
+    await writer.write(bytes);
+  } catch (e) {
+    got = "broken";
+  }
+  if (got === "whole") {
+    try {
+      await writer.close();
+    } catch (e) {
+      got = "cut";
+    }
+  }
+  await reading;
+  if (long) return { got: "long" };
+  if (got !== "whole") return { got };
+  const text = new Uint8Array(length);
+  let at = 0;
+  for (const part of parts) {
+    text.set(part, at);
+    at += part.byteLength;
+  }
+  return { got, text };
+}
+
+// The key script that a link's data carries, or what is wrong with the link
+// in a few words, as the native program says it.
+async function linkScript(data) {
+  if (!data) return { error: "is cut short: it has no keys" };
+  const decoded = bytesOf(data);
+  let got = decoded ? await inflated(decoded.bytes) : { got: "broken" };
+  if (got.got === "whole" && !decoded.clean) got = { got: "broken" };
+  if (got.got === "cut") return { error: "is cut short: its keys stop before their end" };
+  if (got.got === "long") return { error: "holds more than a key script may (16 MiB)" };
+  if (got.got === "broken")
+    return { error: "was altered or is not a game's link: its keys cannot be read" };
+  const bytes = got.text;
+  const end = bytes.length;
+  let start = end >= 2 ? bytes.lastIndexOf(10, end - 2) + 1 : 0;
+  const line = new TextDecoder().decode(bytes.subarray(start));
+  if (!line.startsWith(checkWord) || bytes[end - 1] !== 10)
+    return { error: "was altered or is not a game's link: its keys have no check" };
+  if (line !== checkLine(bytes.subarray(0, start)))
+    return { error: "was altered: its keys do not match their check" };
+  try {
+    return { text: new TextDecoder("utf-8", { fatal: true }).decode(bytes) };
+  } catch (e) {
+    return { error: "is not a game's link: its keys are not text" };
+  }
+}
+
+// The site that this page is, for the links it makes: its address without
+// the query and the fragment.
+const siteAddress = () => location.origin + location.pathname;
+
+async function gameLink(recording) {
+  return siteAddress() + linkMark + base64url(await deflated(linkText(recording)));
+}
+
+// The link of the last game, copied, with the phone's share sheet offered
+// where the browser has one; the note shows the link too, for a browser
+// that would not copy it.
+async function share() {
+  const keys = recordedKeys();
+  if (!hasKeys(keys)) {
+    say("No game to share yet: no game has had a key.");
+    return;
+  }
+  const link = await gameLink(keys);
+  let copied = false;
+  try {
+    await navigator.clipboard.writeText(link);
+    copied = true;
+  } catch (e) {
+    // no clipboard for the page: the link is in the note to copy by hand
+  }
+  const length = link.length.toLocaleString("en");
+  const text = copied ? `The game's link is copied (${length} characters).` :
+                        `The game's link (${length} characters): copy it from here.`;
+  say(text);
+  const buttons = [];
+  if (navigator.share) {
+    buttons.push(["Share...", () => navigator.share({ title: "Gridfall", url: link })
+                                      .catch(() => {})]);
+  }
+  buttons.push(["Play again", () => start()], ["Save keys", saveKeys]);
+  if (script !== null) buttons.splice(1, 0, ["Watch again", () => start(script, scriptName)]);
+  const first = note(text, buttons);
+  const field = $("note-link");
+  field.value = link;
+  field.hidden = false;
+  if (!copied) field.select();
+  focusWhenKeysUp(first);
+}
+
+// A link opened: the title, with the choice of watching the game it carries
+// or playing; a link that cannot be read is said, with Play.
+const linkName = "the link"; // a link's script, as the page names it
+
+// Play, on the title that a link's note lay over.
+function playOn() {
+  forgetReplay();
+  hideNote();
+  canvas.focus();
+  tell();
+}
+
+async function openLink(data) {
+  const got = await linkScript(data);
+  if (got.error) {
+    const text = `This link ${got.error}.`;
+    forgetReplay();
+    if (!playing || watching) await start();
+    question = true;
+    say(text);
+    focusWhenKeysUp(note(text, [["Play", playOn]]));
+    return;
+  }
+  if (!playing || watching) await start();
+  question = true;
+  const text = "A game of Gridfall, sent as a link.";
+  say(text);
+  focusWhenKeysUp(note(text, [["Watch this game", () => start(got.text, linkName)],
+                              ["Play", playOn]]));
+}
+
 // --- games
 
 function over(frames) {
   playing = false;
+  $("pause").hidden = true;
   clearTimeout(padTimer);
   $("stop").hidden = true;
   $("trace").hidden = !tracing;
@@ -226,9 +498,10 @@ function over(frames) {
   });
   if (stopped) { const done = stopped; stopped = null; done(frames); return; }
   let text = "Game over.";
-  const buttons = [["Play again", () => start()], ["Save keys", saveKeys]];
+  const buttons = [["Play again", () => start()], ["Share", share], ["Save keys", saveKeys]];
   if (watching) {
-    text = `The key script has ended (${frames} frames).`;
+    text = scriptName === linkName ? `The game of the link has ended (${frames} frames).` :
+                                     `The key script has ended (${frames} frames).`;
     buttons.splice(1, 0, ["Watch again", () => start(script, scriptName)]);
     forgetReplay();
   }
@@ -253,10 +526,12 @@ function stop() {
 // default speed and no key script.
 function refused() {
   let line = output.find(l => l.startsWith("gridfall: ")) || output[0];
-  if (line && watching) line = line.replaceAll("/watch.keys", scriptName);
+  const link = watching && scriptName === linkName;
+  if (line && watching) line = line.replaceAll("/watch.keys:", link ? "line " : scriptName + ":");
   if (line) line = line.replace(quoted(cpuArgument()), quoted($("cpu").value));
-  const text = line ? `The game could not start: ${line.replace(/^gridfall: /, "")}` :
-                      "The game could not start.";
+  line = line && line.replace(/^gridfall: /, "");
+  const text = link ? `This link is not a game's: ${line}` :
+               line ? `The game could not start: ${line}` : "The game could not start.";
   say(text);
   focusWhenKeysUp(note(text, [["Play", () => { forgetReplay(); useCpu(defaultCpu); start(); }]]));
 }
@@ -321,13 +596,16 @@ async function start(keys = null, name = "") {
   if (tracing) args.push("--trace", "/gridfall.trace");
   if (watching) args.push("--replay", "/watch.keys");
   shared = {
-    canvas, stage, source,
+    canvas, stage, source, look: $("look").value,
     opened() {
       game = this.module;
       playing = true;
       loaded();
       padsOpened();
       $("stop").hidden = !watching;
+      $("pause").hidden = false;
+      $("pause").textContent = "Pause";
+      $("pause").setAttribute("aria-pressed", "false");
       canvas.focus({ preventScroll: true });
       tell();
       afterPaint(registerWorker);
@@ -385,6 +663,8 @@ function address() {
 // The address no longer names the key script once it is over or stopped, so
 // that a reload plays.
 function forgetReplay() {
+  if (location.hash.startsWith(linkMark))
+    history.replaceState(null, "", location.pathname + location.search);
   if (!params.has("replay")) return;
   params.delete("replay");
   address();
@@ -413,10 +693,11 @@ async function stopWatching() {
   if (!watching || !playing) return;
   forgetReplay();
   const frames = await stop();
-  const text = `Stopped watching the key script after ${frames} frames.`;
+  const what = scriptName === linkName ? "the game of the link" : "the key script";
+  const text = `Stopped watching ${what} after ${frames} frames.`;
   say(text);
-  focusWhenKeysUp(note(text, [["Play", () => start()], ["Watch again", () => start(script)],
-                              ["Save keys", saveKeys]]));
+  focusWhenKeysUp(note(text, [["Play", () => start()], ["Watch again", () => start(script, scriptName)],
+                              ["Share", share], ["Save keys", saveKeys]]));
 }
 
 function fullScreen() {
@@ -427,7 +708,13 @@ function fullScreen() {
 
 // After each of the bar's buttons the picture has the keyboard again, so
 // that the next Space is a torpedo rather than the button once more.
+//
+// A press on one leaves the picture the keyboard meanwhile: otherwise the
+// page would say for a moment that the game has lost it, and the status
+// line, longer, could move the button from under the pointer before the
+// click.
 function button(id, act) {
+  $(id).addEventListener("mousedown", e => { if (playing && !question) e.preventDefault(); });
   $(id).addEventListener("click", () => {
     act();
     if (playing && !question) canvas.focus();
@@ -438,6 +725,7 @@ button("shot", screenshot);
 button("save", saveKeys);
 button("trace", saveTrace);
 button("stop", stopWatching);
+button("pause", togglePause);
 button("watch", () => $("pick").click());
 $("more").addEventListener("click", () => {
   const open = $("bar").classList.toggle("more");
@@ -456,12 +744,38 @@ $("pick").addEventListener("change", async () => {
 $("pick").addEventListener("cancel", () => { if (playing) canvas.focus(); });
 $("cpu").addEventListener("change", cpuChanged);
 
+// The picture's look, kept in the browser for the visits to come: sharp, or
+// crt, the CGA monitor's (library.js draws it).
+const lookKept = "gridfall-look";
+function useLook(look) {
+  $("look").value = look === "crt" ? "crt" : "sharp";
+  if (shared) shared.look = $("look").value;
+  if (game && playing) game._gridfall_layout();
+}
+$("look").addEventListener("change", () => {
+  try {
+    localStorage.setItem(lookKept, $("look").value);
+  } catch (e) {
+    // a browser that keeps nothing for the page: this visit has the look
+  }
+  useLook($("look").value);
+  if (playing && !question) canvas.focus();
+});
+try {
+  useLook(localStorage.getItem(lookKept));
+} catch (e) {
+  useLook("sharp");
+}
+
 // The page's own keys; the game's come to the host, whose handler is added
 // after this one and does not see those taken here. The Esc that leaves full
 // screen is the browser's, never the game's; while a script is watched Esc
 // stops it.
+const pauseKey = e => e.key === "Pause" ||
+                      (e.code === "KeyP" && !e.ctrlKey && !e.altKey && !e.metaKey);
 canvas.addEventListener("keydown", e => {
-  if (e.key === "F11") fullScreen();
+  if (pauseKey(e)) { if (!e.repeat) togglePause(); }
+  else if (e.key === "F11") fullScreen();
   else if (e.key === "F12") { if (!e.repeat) screenshot(); }
   else if (e.key === "Escape" && watching) stopWatching();
   else if (e.key === "Escape" && document.fullscreenElement) document.exitFullscreen();
@@ -474,7 +788,9 @@ canvas.addEventListener("blur", tell);
 addEventListener("focus", tell);
 addEventListener("blur", tell);
 document.addEventListener("visibilitychange", tell);
-$("note").addEventListener("click", () => { if (!question) canvas.focus(); });
+$("note").addEventListener("click", e => {
+  if (!question && e.target.id !== "note-link") canvas.focus();
+});
 // The keys' list opens and closes under the picture, which keeps the keyboard.
 $("help").querySelector("summary").addEventListener("click", () => {
   if (playing && !question) requestAnimationFrame(() => canvas.focus());
@@ -596,5 +912,11 @@ try {
   // a browser that keeps nothing for the page
 }
 
-if (params.has("replay")) watchAddress(params.get("replay"));
+// A link opened in a page already open changes only its fragment.
+addEventListener("hashchange", () => {
+  if (location.hash.startsWith(linkMark)) openLink(location.hash.slice(linkMark.length));
+});
+
+if (location.hash.startsWith(linkMark)) openLink(location.hash.slice(linkMark.length));
+else if (params.has("replay")) watchAddress(params.get("replay"));
 else start();

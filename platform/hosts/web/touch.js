@@ -56,6 +56,10 @@ function aim() {
 
 function touchKey(key, down) {
   key.classList.toggle("held", down);
+  if (key.dataset.page === "pause") {
+    if (down) togglePause();
+    return;
+  }
   if (!game || !playing || watching) return;
   if (key.dataset.digit) {
     if (down) game._gridfall_type(key.dataset.digit.charCodeAt(0));
@@ -116,6 +120,7 @@ function showDigits() {
 // A tap on the picture ends a key wait, as a controller's button does.
 stage.addEventListener("pointerdown", e => {
   if (e.pointerType !== "touch" || !game || !playing || watching) return;
+  if (!$("note").hidden && e.target.closest("#note")) return; // the note's, not the game's
   game._gridfall_pad_button(touchPad, padButton.other, true);
   game._gridfall_pad_button(touchPad, padButton.other, false);
 });
@@ -123,9 +128,12 @@ stage.addEventListener("pointerdown", e => {
 // The browser's gamepads, read at every animation frame while one is
 // connected: the standard mapping's buttons and axes as SDL's, whose mapping
 // and repeat the host's pads follow.
+// Start is the page's: it pauses and goes on (pausePad); Back ends the game,
+// as Start does on the host's mapping.
+const pausePad = 16;
 const standardButtons = [padButton.a, padButton.b, padButton.x, padButton.y,
                          padButton.leftShoulder, padButton.rightShoulder, null, null,
-                         padButton.back, padButton.start, padButton.leftStick,
+                         padButton.start, pausePad, padButton.leftStick,
                          padButton.rightStick, padButton.up, padButton.down, padButton.left,
                          padButton.right, padButton.guide];
 const gamepads = new Map(); // index: what the page last told the host of it
@@ -185,12 +193,17 @@ function readPads() {
       const name = kind + number;
       if (!toGame || told[name] === value) continue;
       told[name] = value;
+      if (number === pausePad && kind === "b") continue;
       changed = true;
       if (kind === "b") game._gridfall_pad_button(pad.index, number, value);
       else game._gridfall_pad_axis(pad.index, number, value);
     }
     padsBefore.set(pad.index, now);
-    if (!toGame) pressNote(before, now);
+    // Start pauses any game, one watched too; otherwise it presses a note's
+    // button.
+    const pausing = game && playing && !question;
+    if (pausing && now.buttons.has(pausePad) && !before.buttons.has(pausePad)) togglePause();
+    if (!toGame && !pausing) pressNote(before, now);
   }
   if (changed) padTick();
 }
@@ -209,7 +222,7 @@ function pressNote(before, now) {
     step = -1;
   if (pressed(padButton.right) || pressed(padButton.down) || (now.across > 0 && before.across <= 0))
     step = 1;
-  if (!step && !pressed(padButton.a) && !pressed(padButton.start)) return;
+  if (!step && !pressed(padButton.a) && !pressed(pausePad)) return;
   // The button the controller is on is ringed, as the keyboard's focus is.
   document.body.classList.add("pad-focus");
   if (step) buttons[at < 0 ? 0 : (at + step + buttons.length) % buttons.length].focus();

@@ -43,9 +43,10 @@ function(gridfall_web_site target)
     -sEXPORT_NAME=createGridfall
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH
-    -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
-    # What the page asks of the run (page.cpp), which nothing else calls.
-    -sEXPORTED_FUNCTIONS=_main,_gridfall_frames_done,_gridfall_screen_text)
+    -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8
+    # What the page asks of the run (page.cpp, web.cpp), which nothing else
+    # calls.
+    -sEXPORTED_FUNCTIONS=_main,_gridfall_frames_done,_gridfall_screen_text,_gridfall_check_keys,_gridfall_key_name,_malloc,_free)
   # The game's waits (a key, a pause, the pace) give the browser back its
   # thread and come back when they are over: Asyncify unwinds and rewinds the
   # functions that can be on the stack then, and only those. The program is

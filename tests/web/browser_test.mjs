@@ -479,6 +479,95 @@ test("the pause by Pause, P and the bar: the game stands, and replays as if unpa
   await page.close();
 });
 
+// --- the player's own keys
+
+// Chooses `key` for the action whose button under "Your keys" starts with
+// `label`; what the chooser then says.
+async function chooseKey(page, label, key) {
+  const chosen = await page.$$("#choices button");
+  let found = null;
+  for (const b of chosen) if ((await b.evaluate(e => e.textContent)).startsWith(label + ":")) found = b;
+  assert.ok(found, `no button for ${label}`);
+  await found.click();
+  await page.keyboard.press(key);
+  return page.$eval("#chosen", p => p.textContent);
+}
+
+// Plays a short game: the title's key, speed 0, the ship left, the pause and
+// on, the end; the recording's keys.
+async function ownKeysGame(page, keys, paused) {
+  await until(page, "the title screen", () => shared.status.idle);
+  await page.click("#screen");
+  await page.keyboard.press(keys.torpedo);
+  await page.keyboard.press("0");
+  await frames(page, 20);
+  await page.keyboard.press(keys.left);
+  // A usual key whose action went to another key does nothing.
+  if (keys.torpedo !== "Space") await page.keyboard.press("Space");
+  await frames(page, 10);
+  await page.keyboard.press(keys.pause);
+  await until(page, "the pause", said => document.getElementById("status").textContent === said,
+              paused);
+  await page.keyboard.press(keys.pause);
+  await until(page, "play after the pause", () => !shared.paused);
+  await frames(page, 10);
+  const waits = (await host(page)).keyWaits;
+  await page.keyboard.press(keys.end);
+  await atKeyWait(page, waits + 1, "y");
+  await until(page, "the game over note", () => document.getElementById("note-text")
+    .textContent === "Game over.");
+  const keysFile = await download("the recording", async () => (await noteButton(page, "Save keys")).click());
+  return keysOf(keysFile.file);
+}
+
+test("keys of one's own: chosen, kept over a reload, the same script; a refused one says why",
+     async () => {
+  const usual = ["space", "0", "left", "esc", "y"];
+  let page = await open();
+  await until(page, "the title screen", () => shared.status.idle);
+  await page.click("#choose");
+  for (const [label, key, said] of [["Torpedo", "x", "Torpedo: x."], ["Ship left", "a", "Ship left: a."],
+                                    ["Pause", "q", "Pause: q."], ["End", "Control", "End: Ctrl."]])
+    assert.equal(await chooseKey(page, label, key), said, label);
+  // Refused, in the key map's words, and nothing kept.
+  for (const [label, key, said] of [
+    ["Beam", "x", "Not kept: key-beam: x is the torpedo's key too: passed over."],
+    ["Shield", "5", "Not kept: key-shield: names the digit 5, which picks the speed."],
+  ])
+    assert.equal(await chooseKey(page, label, key), said, label);
+  const kept = await page.evaluate(() => localStorage.getItem("gridfall-keys"));
+  assert.equal(kept, "key-torpedo = x\nkey-ship-left = a\nkey-pause = q\nkey-end = ctrl\n");
+  await page.close();
+
+  // Kept for the next visit: the legend shows them, and the game plays with
+  // them to the script of the usual keys.
+  page = await open();
+  const legend = await page.$$eval("#keys dt", dts => dts.map(d => d.textContent));
+  for (const shown of ["a \u2192", "x", "q", "Ctrl"]) assert.ok(legend.includes(shown), `legend ${legend}`);
+  assert.deepEqual(await ownKeysGame(page, { torpedo: "x", left: "a", pause: "q", end: "Control" },
+                                     "Paused: Q goes on."), usual);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+
+  // Kept keys that the map refuses are said, and the usual keys play.
+  page = await open("", undefined, { init: () => {
+    if (!sessionStorage.getItem("seeded")) {
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem("gridfall-keys", "key-torpedo = nokey\n");
+    }
+  } });
+  assert.match(await page.$eval("#refused", p => p.textContent),
+               /^Your keys are not used: key-torpedo: names nokey, which is no key\. The usual keys play\.$/);
+  assert.deepEqual(await ownKeysGame(page, { torpedo: "Space", left: "ArrowLeft", pause: "p", end: "Escape" },
+                                     "Paused: Pause or P goes on."), usual);
+  // The usual keys again, for good.
+  await page.click("#choose");
+  await page.click("#usual");
+  assert.equal(await page.evaluate(() => localStorage.getItem("gridfall-keys")), null);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 // --- links
 
 // The link of a script by the native program, to the site `site`.

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "platform/hosts/shared/keymap.h"
 #include "platform/hosts/web/keys.h"
 
 namespace {
@@ -76,6 +77,40 @@ TEST(WebKeys, PressesGiveTheCodesOfThePC) {
     EXPECT_EQ(got->code, *p.expected);
     EXPECT_EQ(got->taken, p.taken);
   }
+}
+
+// The physical keys by the key map's names, with which the player's keys
+// are chosen: every name is one that the map knows.
+TEST(WebKeys, PhysicalKeysHaveTheKeyMapsNames) {
+  const std::pair<const char*, const char*> named[] = {
+      {"KeyA", "a"},
+      {"KeyZ", "z"},
+      {"Digit0", "0"},
+      {"Digit9", "9"},
+      {"F1", "f1"},
+      {"F10", "f10"},
+      {"F12", "f12"},
+      {"Space", "space"},
+      {"ArrowLeft", "left"},
+      {"Escape", "esc"},
+      {"Equal", "equals"},
+      {"BracketLeft", "left-bracket"},
+      {"ControlRight", "ctrl"},
+      {"AltLeft", "alt"},
+      {"ShiftLeft", "shift"},
+      {"Pause", "pause"},
+      {"NumpadEnter", "enter"},
+      {"PageDown", "pgdn"},
+  };
+  for (const auto& [code, name] : named) {
+    SCOPED_TRACE(code);
+    auto got = platform::web_key_name(code);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, name);
+    EXPECT_TRUE(platform::key_of_name(*got));
+  }
+  for (const char* none : {"CapsLock", "MetaLeft", "F13", "F0", "Key", "Keya", "Numpad5", ""})
+    EXPECT_FALSE(platform::web_key_name(none)) << none;
 }
 
 } // namespace

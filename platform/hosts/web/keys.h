@@ -27,4 +27,9 @@ struct web_key {
 std::optional<web_key> web_key_press(std::string_view key, std::string_view code, key_mods mods,
                                      bool meta);
 
+// The player's key map's name (platform/hosts/shared/keymap.h) of the
+// physical key `code` ("KeyA" is "a", "ArrowUp" "up", "ControlLeft"
+// "ctrl"), or nothing for a key that the map has no name for.
+std::optional<std::string_view> web_key_name(std::string_view code);
+
 } // namespace platform

@@ -147,6 +147,18 @@ mergeInto(LibraryManager.library, {
     if (page.keyWaitChanged) page.keyWaitChanged(page.keyWait);
   },
 
+  // The player's pause key, as the player's key map has it (web.cpp).
+  web_pause_key: function() {
+    const page = Module["gridfall"];
+    if (page.pauseKey) page.pauseKey();
+  },
+
+  // The player's own keys are wrong (`why`): the game plays with the usual.
+  web_keys_refused: function(why) {
+    const page = Module["gridfall"];
+    if (page.keysRefused) page.keysRefused(UTF8ToString(why));
+  },
+
   web_stop_asked: function() {
     return Module["gridfall"].stopAsked ? 1 : 0;
   },

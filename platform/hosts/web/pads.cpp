@@ -50,6 +50,10 @@ void web_watching(bool now) {
   watching = now;
 }
 
+bool web_in_key_wait() {
+  return in_key_wait();
+}
+
 void web_deliver(std::uint16_t code) {
   if (watching || web_paused()) return;
   key_push(code);

@@ -16,6 +16,8 @@ namespace platform {
 // and these are let go, wherever they come from, as they are while the
 // player has paused the game.
 void web_deliver(std::uint16_t code);
+// The game waits for a key and none has come since.
+bool web_in_key_wait();
 void web_watching(bool watching);
 
 // The game is about to take a key (host::wait_begins). Until a key comes, a

@@ -130,8 +130,10 @@ function canPlay() {
 // keyboard, the touch key Pause, a controller's Start and the bar's button
 // pause and go on.
 function pausedText() {
-  const how = touch ? "tap Go on" : padsConnected() ? "Start, Pause or P goes on" :
-                                                      "Pause or P goes on";
+  const keys = (ownKeysPlay && chosenKeys().get("pause") || "pause, p").split(", ")
+    .map(k => (k.length === 1 ? k.toUpperCase() : keyLabel(k)));
+  const how = touch ? "tap Go on" : padsConnected() ? `Start, ${keys.join(" or ")} goes on` :
+                                                      `${keys.join(" or ")} goes on`;
   return `Paused: ${how}.`;
 }
 
@@ -616,7 +618,16 @@ async function start(keys = null, name = "") {
       tell();
     },
     finished: over,
+    pauseKey: togglePause,
+    keysRefused(why) {
+      ownKeysPlay = false;
+      $("refused").textContent = `Your keys are not used: ${why} The usual keys play.`;
+      $("refused").hidden = false;
+      showKeys();
+    },
   };
+  ownKeysPlay = true;
+  $("refused").hidden = true;
   // The game's script makes its instance while the WebAssembly may still be
   // on its way; the program joins it once it is compiled. One that cannot be
   // had is said, and the game does not start.
@@ -630,7 +641,10 @@ async function start(keys = null, name = "") {
                .catch(error => cannotLoad(error));
         return {};
       },
-      preRun: [m => { if (keys !== null) m.FS.writeFile("/watch.keys", keys); }],
+      preRun: [m => {
+        if (keys !== null) m.FS.writeFile("/watch.keys", keys);
+        m.FS.writeFile("/gridfall-keys.conf", keptKeys());
+      }],
       print: text => console.log(text),
       printErr: text => { console.warn(text); output.push(text); },
     });
@@ -771,11 +785,9 @@ try {
 // after this one and does not see those taken here. The Esc that leaves full
 // screen is the browser's, never the game's; while a script is watched Esc
 // stops it.
-const pauseKey = e => e.key === "Pause" ||
-                      (e.code === "KeyP" && !e.ctrlKey && !e.altKey && !e.metaKey);
+// The pause key is the player's key map's (web.cpp), which calls pauseKey.
 canvas.addEventListener("keydown", e => {
-  if (pauseKey(e)) { if (!e.repeat) togglePause(); }
-  else if (e.key === "F11") fullScreen();
+  if (e.key === "F11") fullScreen();
   else if (e.key === "F12") { if (!e.repeat) screenshot(); }
   else if (e.key === "Escape" && watching) stopWatching();
   else if (e.key === "Escape" && document.fullscreenElement) document.exitFullscreen();
@@ -796,6 +808,138 @@ $("help").querySelector("summary").addEventListener("click", () => {
   if (playing && !question) requestAnimationFrame(() => canvas.focus());
 });
 new ResizeObserver(() => game && game._gridfall_layout()).observe(stage);
+
+// --- the player's own keys
+
+// Kept in the browser as the lines of a settings file ("key-torpedo =
+// ctrl"), which the game's key map reads as the window's does (web.cpp): it
+// refuses what it would refuse there, and a chosen key gives the game the
+// code of the key it stands for. Each action's usual keys, for the legend.
+const keysKept = "gridfall-keys";
+const choosable = [
+  ["ship-left", "Ship left", "left"], ["ship-right", "Ship right", "right"],
+  ["crosshair-left", "Crosshair left", "j"], ["crosshair-right", "Crosshair right", "k"],
+  ["crosshair-down", "Crosshair down", "m"], ["crosshair-up", "Crosshair up", "i"],
+  ["beam", "Beam", "up"], ["torpedo", "Torpedo", "space"], ["shield", "Shield", "s"],
+  ["hint", "Hint", "f1"], ["end", "End", "esc"], ["pause", "Pause", "pause, p"],
+];
+// What the game's `ask` (web.cpp) answers for the text `text`.
+function askGame(ask, text) {
+  const size = game.lengthBytesUTF8(text) + 1, asked = game._malloc(size);
+  game.stringToUTF8(text, asked, size);
+  const answer = game.UTF8ToString(game[ask](asked));
+  game._free(asked);
+  return answer;
+}
+let ownKeysPlay = true; // the game in progress plays with them
+let choosing = null;    // the action whose key the player is to press
+
+function keptKeys() {
+  try {
+    return localStorage.getItem(keysKept) || "";
+  } catch (e) {
+    return "";
+  }
+}
+
+// Each action's chosen keys by its name, from the kept lines.
+function chosenKeys(text = keptKeys()) {
+  const chosen = new Map();
+  for (const line of text.split("\n")) {
+    const m = /^key-([a-z-]+) = (.*)$/.exec(line);
+    if (m) chosen.set(m[1], m[2]);
+  }
+  return chosen;
+}
+
+const keyLabels = { left: "\u2190", right: "\u2192", up: "\u2191", down: "\u2193" };
+const keyLabel = name => keyLabels[name] ||
+  (name.length === 1 ? name : name.replace(/(^|[+-])([a-z])/g, (_, a, b) => a + b.toUpperCase()));
+
+// The legend and the chooser's buttons show the player's keys where they
+// differ from the usual ones.
+function showKeys() {
+  const chosen = ownKeysPlay ? chosenKeys() : new Map();
+  const keysOf = name => chosen.get(name) ?? choosable.find(a => a[0] === name)[2];
+  for (const dt of document.querySelectorAll("#keys dt[data-keys]")) {
+    if (!dt.usual) dt.usual = dt.innerHTML;
+    const names = dt.dataset.keys.split(" ");
+    if (!names.some(n => chosen.has(n))) { dt.innerHTML = dt.usual; continue; }
+    dt.replaceChildren(...names.flatMap(n => keysOf(n).split(", ")).flatMap((k, i) => {
+      const kbd = document.createElement("kbd");
+      kbd.textContent = keyLabel(k);
+      return i ? [" ", kbd] : [kbd];
+    }));
+  }
+  $("choices").replaceChildren(...choosable.map(([name, label]) => {
+    const b = document.createElement("button");
+    b.dataset.action = name;
+    b.textContent = choosing === name ? `${label}: press a key` :
+                    `${label}: ${keysOf(name).split(", ").map(keyLabel).join(" ")}`;
+    b.addEventListener("click", () => {
+      choosing = choosing === name ? null : name;
+      $("chosen").textContent = choosing ? `Press the key for: ${label}.` : "";
+      showKeys();
+    });
+    return b;
+  }));
+}
+
+function keepKeys(text, said) {
+  try {
+    if (text) localStorage.setItem(keysKept, text); else localStorage.removeItem(keysKept);
+  } catch (e) {
+    $("chosen").textContent = "This browser keeps nothing for the page: the usual keys play.";
+    return;
+  }
+  // The game at its title starts again with them; one under way keeps its keys.
+  const title = playing && !watching && shared.keyWait && shared.status &&
+                shared.status.keyWaits <= 1;
+  $("chosen").textContent = said + (title || !playing ? "" : " They play from the next game.");
+  if (title) start();
+}
+
+// The key pressed while choosing: the map's name of it, with Ctrl or Alt.
+addEventListener("keydown", e => {
+  if (!choosing) return;
+  e.preventDefault();
+  e.stopImmediatePropagation();
+  const action = choosing;
+  choosing = null;
+  let name = game ? askGame("_gridfall_key_name", e.code) : "";
+  if (name && !["ctrl", "alt", "shift"].includes(name)) {
+    if (e.altKey) name = "alt+" + name;
+    if (e.ctrlKey) name = "ctrl+" + name;
+  }
+  const label = choosable.find(a => a[0] === action)[1];
+  if (!name) {
+    $("chosen").textContent = `That key is not one that can be chosen: ${label} keeps its keys.`;
+    showKeys();
+    return;
+  }
+  const chosen = chosenKeys();
+  chosen.set(action, name);
+  const text = [...chosen].map(([a, k]) => `key-${a} = ${k}\n`).join("");
+  const why = askGame("_gridfall_check_keys", text);
+  if (why) $("chosen").textContent = `Not kept: ${why}`;
+  else keepKeys(text, `${label}: ${keyLabel(name)}.`);
+  showKeys();
+}, true);
+
+$("choose").addEventListener("click", () => {
+  const open = $("chooser").hidden;
+  $("chooser").hidden = !open;
+  $("choose").setAttribute("aria-expanded", String(open));
+  choosing = null;
+  $("chosen").textContent = "";
+  showKeys();
+});
+$("usual").addEventListener("click", () => {
+  choosing = null;
+  keepKeys("", "The usual keys.");
+  showKeys();
+});
+showKeys();
 
 // --- the start
 

@@ -30,11 +30,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/hosts/shared/fit.h"
+#include "platform/hosts/shared/keymap.h"
 #include "platform/hosts/shared/paced.h"
 #include "platform/hosts/web/keys.h"
 #include "platform/hosts/web/pads.h"
@@ -60,6 +64,8 @@ void web_finished(double frames);
 int web_stage_width();
 int web_stage_height();
 void web_place(int x, int y, int w, int h);
+void web_pause_key();
+void web_keys_refused(const char* why);
 [[noreturn]] void web_park();
 }
 
@@ -72,6 +78,60 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gridfall_layout() {
 namespace platform {
 
 namespace {
+
+// The player's own keys, as the page keeps them: lines of the settings
+// file's ("key-torpedo = ctrl"), which the key map takes as it takes them
+// there (the web build keeps no settings file). Nothing when they are
+// right; otherwise what is wrong, a sentence a line, and `chosen` is the
+// usual keys.
+std::string read_page_keys(std::string_view text, key_choices& chosen) {
+  std::vector<option_row> rows;
+  key_rows(chosen, rows);
+  std::string why;
+  auto refuse = [&why](const std::string& what) { why += (why.empty() ? "" : " ") + what + "."; };
+  auto trim = [](std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
+      t.remove_suffix(1);
+    return t;
+  };
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t stop = std::min(text.find('\n', start), text.size());
+    std::string_view line = trim(text.substr(start, stop - start));
+    start = stop + 1;
+    if (line.empty()) continue;
+    auto eq = line.find('=');
+    std::string_view name = trim(line.substr(0, eq));
+    auto row = std::find_if(rows.begin(), rows.end(), [name](const option_row& r) {
+      return !r.setting.empty() && r.setting == name;
+    });
+    if (eq == std::string_view::npos || row == rows.end()) {
+      refuse(std::string(line) + " is not a key's line");
+      continue;
+    }
+    const auto& take = row->load ? row->load : row->set;
+    if (auto wrong = take(trim(line.substr(eq + 1)))) refuse(std::string(name) + ": " + *wrong);
+  }
+  for (const auto& row : rows) {
+    if (!row.settle) continue;
+    for (const auto& r : row.settle()) refuse(r.setting + ": " + r.why);
+  }
+  if (!why.empty()) chosen = key_choices{};
+  return why;
+}
+
+// The page keeps the player's keys in this file, for every game.
+constexpr const char* page_keys_file = "/gridfall-keys.conf";
+
+std::string page_keys() {
+  std::string text;
+  std::FILE* file = std::fopen(page_keys_file, "rb");
+  if (!file) return text;
+  char part[512];
+  for (std::size_t got; (got = std::fread(part, 1, sizeof part, file)) > 0;) text.append(part, got);
+  std::fclose(file);
+  return text;
+}
 
 // The longest that the game runs without giving the browser its thread, when
 // the emulated machine is fast enough never to sleep (--cpu max).
@@ -114,6 +174,8 @@ class web_host : public paced_host {
 public:
   explicit web_host(const options& run) : paced_host(run), last_yield_(started_) {
     pixels_.fill(canvas_bytes[0][0]);
+    std::string refused = read_page_keys(page_keys(), keys_);
+    if (!refused.empty()) web_keys_refused(refused.c_str());
     web_watching(replaying_);
     emscripten_set_keydown_callback("#screen", this, false, key_down);
     emscripten_set_visibilitychange_callback(this, false, visibility_changed);
@@ -260,12 +322,32 @@ private:
     return static_cast<web_host*>(self)->press(*event);
   }
 
+  // A key press, by the player's key map: a key that stands for one of the
+  // game's keys gives that key's code, the pause key pauses (the page's own
+  // keys, F11 and F12, are the page's before they come here). A character
+  // typed with AltGr is taken as it is.
   bool press(const EmscriptenKeyboardEvent& event) {
     key_mods mods{event.shiftKey != 0, event.ctrlKey != 0, event.altKey != 0};
     auto pressed = web_key_press(event.key, event.code, mods, event.metaKey != 0);
-    if (!pressed) return false;
-    web_deliver(pressed->code);
-    return pressed->taken;
+    auto name = web_key_name(event.code);
+    auto key = name ? key_of_name(*name) : std::nullopt;
+    if (!key || event.metaKey || (mods.ctrl && mods.alt)) {
+      if (!pressed) return false;
+      web_deliver(pressed->code);
+      return pressed->taken;
+    }
+    std::optional<std::uint16_t> own;
+    if (pressed) own = pressed->code;
+    auto effect = keys_.map.press({*key, mods.ctrl, mods.alt}, own, web_in_key_wait());
+    if (effect.host == key_action::pause) {
+      if (!event.repeat) web_pause_key();
+      return true;
+    }
+    // A usual key of the game's that the player gave away does nothing, and
+    // the browser does not scroll for it either.
+    if (!effect.code) return pressed && pressed->taken;
+    web_deliver(*effect.code);
+    return effect.code != own || !pressed || pressed->taken;
   }
 
   static EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent*, void*) {
@@ -281,6 +363,7 @@ private:
   }
 
   bool open_ = true;
+  key_choices keys_;
   // The game sleeps in a key wait.
   bool key_wait_ = false;
   clock::time_point last_yield_;
@@ -294,6 +377,23 @@ private:
 } // namespace
 
 } // namespace platform
+
+// The page asks whether the player's keys `text` (key-ACTION lines) are
+// right: nothing when they are, otherwise why not.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* gridfall_check_keys(const char* text) {
+  static std::string why;
+  platform::key_choices chosen;
+  why = platform::read_page_keys(text, chosen);
+  return why.c_str();
+}
+
+// The map's name of a browser's physical key ("KeyA" is "a"), or nothing.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* gridfall_key_name(const char* code) {
+  static std::string name;
+  auto named = platform::web_key_name(code);
+  name = named ? std::string(*named) : "";
+  return name.c_str();
+}
 
 // The page calls it at the animation frame that the host asked for.
 extern "C" EMSCRIPTEN_KEEPALIVE void gridfall_refresh() {

@@ -108,6 +108,24 @@ const std::vector<std::string> before = {
     "conf", "conf/gridfall.conf", "dangling.png", "fifo", "full", "loop1", "loop2", "null",
     "old",  "real.conf",          "ro",           "sub",  "twice"};
 
+// Replaces `file` with 64 KiB on a disk that fills up: a file may be no
+// larger than 4 KiB while it is written.
+bool replace_on_a_full_disk(const std::string& file, std::string& why) {
+  rlimit was{};
+  if (::getrlimit(RLIMIT_FSIZE, &was) != 0) {
+    why = "no file size limit to set";
+    return true;
+  }
+  auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = was;
+  small.rlim_cur = 4096;
+  bool written = ::setrlimit(RLIMIT_FSIZE, &small) != 0 ||
+                 platform::replace_file(file, std::string(64 * 1024, 'x'), why);
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, xfsz);
+  return written;
+}
+
 std::vector<std::string> with(std::vector<std::string> more) {
   more.insert(more.end(), before.begin(), before.end());
   std::sort(more.begin(), more.end());
@@ -312,16 +330,8 @@ TEST(WholeFile, AFailureLeavesTheOldFileAndNoTemporary) {
     {
       // A disk that fills up: a file may be no larger than 4 KiB.
       folder f;
-      std::string big(64 * 1024, 'x'), why;
-      rlimit was{};
-      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-      auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
-      rlimit small = was;
-      small.rlim_cur = 4096;
-      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-      bool written = platform::replace_file(f.at("old"), big, why);
-      ::setrlimit(RLIMIT_FSIZE, &was);
-      std::signal(SIGXFSZ, xfsz);
+      std::string why;
+      bool written = replace_on_a_full_disk(f.at("old"), why);
       EXPECT_FALSE(written) << how;
       EXPECT_EQ(why, "File too large") << how;
       EXPECT_EQ(f.text("old"), "old\n") << how;
@@ -332,16 +342,8 @@ TEST(WholeFile, AFailureLeavesTheOldFileAndNoTemporary) {
       // before a byte is written over, so both names keep the old bytes.
       folder f;
       fs::create_hard_link(f.at("old"), f.at("old2"));
-      std::string big(64 * 1024, 'x'), why;
-      rlimit was{};
-      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-      auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
-      rlimit small = was;
-      small.rlim_cur = 4096;
-      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-      bool written = platform::replace_file(f.at("old"), big, why);
-      ::setrlimit(RLIMIT_FSIZE, &was);
-      std::signal(SIGXFSZ, xfsz);
+      std::string why;
+      bool written = replace_on_a_full_disk(f.at("old"), why);
       EXPECT_FALSE(written) << how;
       EXPECT_EQ(why, "File too large") << how;
       EXPECT_EQ(f.text("old2"), "old\n") << how;

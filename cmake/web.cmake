@@ -1,7 +1,7 @@
 # The web build, with Debian's Emscripten: the same game compiled to
 # WebAssembly, shown by the web host on a page of our own. Configure it with
 # emcmake; the result is a static site: the page (index.html, loader.js,
-# touch.js and page.js), the game (gridfall.js and gridfall.wasm), and what
+# touch.js, film.js and page.js), the game (gridfall.js and gridfall.wasm), and what
 # lets it be installed and played offline (the manifest, the icons and the
 # service worker sw.js).
 
@@ -68,7 +68,7 @@ function(gridfall_web_site target)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${GRIDFALL_WEB_SITE}
     SUFFIX .js
-    LINK_DEPENDS "${calls}/waits.txt;${calls}/imports.txt;${web}/index.html;${web}/loader.js;${web}/touch.js;${web}/page.js;${web}/library.js;${web}/hints.js;${web}/manifest.webmanifest;${web}/sw.js.in;${web}/worker.cmake")
+    LINK_DEPENDS "${calls}/waits.txt;${calls}/imports.txt;${web}/index.html;${web}/loader.js;${web}/touch.js;${web}/film.js;${web}/page.js;${web}/library.js;${web}/hints.js;${web}/manifest.webmanifest;${web}/sw.js.in;${web}/worker.cmake")
   target_link_options(${target} PRIVATE ${options}
     -sASYNCIFY
     -sASYNCIFY_IMPORTS=@${calls}/imports.txt
@@ -91,7 +91,7 @@ function(gridfall_web_site target)
   add_dependencies(${target} gridfall_site_icons)
   # The page goes beside the script as it is; the service worker, last, keeps
   # every file of the site.
-  set(pages index.html loader.js touch.js page.js manifest.webmanifest)
+  set(pages index.html loader.js touch.js film.js page.js manifest.webmanifest)
   set(files ${pages} gridfall.js gridfall.wasm)
   foreach(size IN LISTS sizes)
     list(APPEND files icons/gridfall-${size}.png)

@@ -55,9 +55,9 @@ std::string cpu_text(double cpu) {
   return text;
 }
 
-// The web and Windows builds make no videos (they are built without FFmpeg's
-// libraries); links are made everywhere but in the page itself.
-#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
+// The Windows build makes no videos (it is built without FFmpeg's libraries);
+// links are made everywhere but in the page itself.
+#if !defined(_WIN32)
 fault set_video_size(options& o, std::string_view value) {
   const std::string form =
       " (WIDTHxHEIGHT, even numbers from " + std::to_string(video_least_width) + "x" +
@@ -138,7 +138,7 @@ std::vector<option_row> run_rows(options& o, std::span<const host_kind> hosts) {
       std::move(cpu),
       flag_row("--fast", "with --replay: as fast as it goes, on a virtual clock", o.fast),
   };
-#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
+#if !defined(_WIN32)
   rows.push_back({"--video", "FILE", "write the run as a video: FILE.mp4, FILE.webm or FILE.gif",
                   [&o](std::string_view v) { return set_file(o.video, v); }});
   rows.push_back({"--video-size", "WxH", "the video's size (default 1440x1080)",

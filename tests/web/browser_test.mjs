@@ -613,6 +613,105 @@ test("a link from gridfall --link is watched to the same trace, and its keys rep
   await page.close();
 });
 
+// --- videos
+
+// What ffprobe says of a video's stream, its frames' times and its length.
+function probeVideo(file) {
+  const run = spawnSync("ffprobe", ["-v", "error", "-count_frames", "-select_streams", "v:0",
+                                    "-show_entries", "stream=codec_name,width,height,nb_read_frames," +
+                                    "color_space:format=duration", "-of", "json", file],
+                        { encoding: "utf8" });
+  assert.equal(run.status, 0, `ffprobe ${file}: ${run.stderr}`);
+  const about = JSON.parse(run.stdout);
+  const s = about.streams[0];
+  const times = spawnSync("ffprobe", ["-v", "error", "-select_streams", "v:0", "-show_entries",
+                                      "packet=pts", "-of", "csv=p=0", file], { encoding: "utf8" });
+  return { codec: s.codec_name, width: s.width, height: s.height, frames: Number(s.nb_read_frames),
+           colours: s.color_space, seconds: Number(about.format.duration),
+           times: times.stdout.trim().split("\n").map(Number).sort((a, b) => a - b) };
+}
+
+// Frame `n` of a video as RGB bytes.
+function videoFrame(file, n) {
+  const run = spawnSync("ffmpeg", ["-v", "error", "-i", file, "-vf", `select=eq(n\\,${n})`,
+                                   "-vframes", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                        { maxBuffer: 64 << 20 });
+  assert.equal(run.status, 0, `ffmpeg ${file}: ${run.stderr}`);
+  return run.stdout;
+}
+
+test("Save video films the game watched as the native program films its keys", async () => {
+  assert.ok(fs.existsSync(typed), "the first test made no recording");
+  const page = await open(nativeLink(typed, `${base}/?cpu=max`));
+  await until(page, "the link's question", text =>
+    document.getElementById("note-text").textContent === text, linkQuestion);
+  await (await noteButton(page, "Watch this game")).click();
+  await until(page, "the end of the link's game", linkEnded);
+  // The bar's values, as the page sets them.
+  await page.evaluate(() => {
+    window.progressed = [];
+    new MutationObserver(() => progressed.push(document.getElementById("progress").value))
+      .observe(document.getElementById("progress"), { attributes: true, attributeFilter: ["value"] });
+  });
+  const made = await download("the video", async () => {
+    await (await noteButton(page, "Save video")).click();
+    await until(page, "the video's bar", () => document.getElementById("note-text").textContent ===
+      "Making the video of the game..." && getComputedStyle(document.getElementById("progress"))
+      .display === "block");
+    assert.deepEqual(await page.$$eval("#note-buttons button", b => b.map(e => e.textContent)),
+                     ["Stop"]);
+  });
+  assert.match(made.name, /^gridfall-\d{8}-\d{6}\.webm$/);
+  await until(page, "the note after the video", () =>
+    document.getElementById("note-text").textContent.startsWith("The video is saved"));
+  const bar = await page.evaluate(() => [progressed, document.getElementById("progress").max]);
+  assert.ok(bar[0].length > 1 && bar[0].every((v, i) => i === 0 || v >= bar[0][i - 1]) &&
+            bar[0].at(-1) >= 0.9 * bar[1], `the bar went ${bar[0].join(", ")} of ${bar[1]}`);
+
+  // The same frames as the native program's video of the same keys, at the
+  // same moments, within what the two encoders lose: hardly a pixel in ten
+  // thousand more than 80 levels apart (a frame one frame late has some
+  // thousands, as its stars have moved), however much the edges blur.
+  const native = path.join(work, "native.webm");
+  gridfall("--host", "headless", "--cpu", "max", "--replay", typed, "--video", native);
+  const ours = probeVideo(made.file), theirs = probeVideo(native);
+  assert.deepEqual({ ...ours, seconds: 0 }, { ...theirs, seconds: 0 });
+  assert.deepEqual([ours.codec, ours.width, ours.height, ours.colours], ["vp9", 1440, 1080, "bt709"]);
+  assert.ok(Math.abs(ours.seconds - theirs.seconds) < 0.005, `${ours.seconds} s, not ${theirs.seconds}`);
+  const seconds = Math.round(ours.frames / 60), megabytes = (fs.statSync(made.file).size / 1e6).toFixed(1);
+  assert.equal(await noteText(page), `The video is saved (${seconds} s, ${megabytes} MB).`);
+  for (const n of [0, 1, ...[1, 2, 3, 4, 5].map(k => Math.floor(ours.frames * k / 6)), ours.frames - 1]) {
+    const a = videoFrame(made.file, n), b = videoFrame(native, n);
+    assert.equal(a.length, b.length);
+    let apart = 0;
+    for (let i = 0; i < a.length; i += 3) {
+      if ([0, 1, 2].some(c => Math.abs(a[i + c] - b[i + c]) > 80)) ++apart;
+    }
+    assert.ok(apart <= a.length / 3 / 10_000, `frame ${n}: ${apart} pixels far apart`);
+  }
+
+  // Stop gives the video up, and the page plays on.
+  await (await noteButton(page, "Save video")).click();
+  await until(page, "the video's bar", () => document.getElementById("note-text").textContent ===
+    "Making the video of the game...");
+  await (await noteButton(page, "Stop")).click();
+  assert.equal(await noteText(page), "No video is made: it was stopped.");
+  await (await noteButton(page, "Play again")).click();
+  await until(page, "a new title screen",
+              () => shared.status && shared.status.idle && shared.status.keyWaits === 1);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+
+  // A browser without an encoder for the page offers no video.
+  const bare = await open(nativeLink(typed, `${base}/?cpu=max`), undefined,
+                          { init: () => { delete window.VideoEncoder; } });
+  await (await noteButton(bare, "Watch this game")).click();
+  await until(bare, "the end of the link's game", linkEnded);
+  assert.ok(!(await bare.$$eval("#note-buttons button", b => b.map(e => e.textContent)))
+              .includes("Save video"), "a video is offered with no encoder to make it");
+  await bare.close();
+});
+
 test("a link cut short, altered or not a game's says so, and the page plays", async () => {
   const fixed = path.join(work, "fixed.keys");
   fs.writeFileSync(fixed, "seed 7\nat 0 key space\nat 1 key 2\nat 30 key left\nat 31 key left\n" +

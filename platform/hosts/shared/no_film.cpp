@@ -1,4 +1,4 @@
-// The web build films nothing: it has no --video (the page records its own).
+// The Windows build films nothing: it has no --video.
 #include "platform/hosts/shared/filmed.h"
 
 namespace platform {

@@ -4,7 +4,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -16,7 +15,7 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/hosts/shared/scale.h"
+#include "platform/hosts/shared/frames.h"
 #include "platform/pc/palette.h"
 #include "platform/pc/video.h"
 
@@ -30,26 +29,7 @@ struct video_file {
   AVStream* stream = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
-  // The picture scaled to the frame: a GIF's colour indices, or else the
-  // luma at the frame's size and the two chroma bytes at half of it, in the
-  // scaler's pixels (the bytes that it mixes), from which they are copied
-  // into the frame's planes where they changed.
-  scaled_picture luma, chroma;
-  std::vector<std::uint32_t> luma_pixels, chroma_pixels;
-  // The frames are what a display that refreshes at their moments shows
-  // (platform/hosts/shared/refresh.h): the picture that stands then, and
-  // every pixel lit since the frame before, so that a beam drawn and erased
-  // between two frames is seen. `held`: the picture as it stands, since
-  // `held_from`; `lit`: the last colour lit of each pixel since the last
-  // frame, at whose moment the picture was `base`; `shown`: what the frame
-  // last written shows.
-  std::uint8_t held[video_size] = {};
-  std::uint8_t lit[video_size] = {};
-  std::uint8_t base[video_size] = {};
-  std::uint8_t shown[video_size] = {};
-  std::chrono::nanoseconds held_from{0};
-  bool held_written = false; // a frame of the video shows the held picture
-  long frames = 0;           // the frames given to the encoder
+  film_frames film; // the frames, made into the AVFrame's planes
   bool failed = false;
   int raw = -1;      // the frames are written to this descriptor as they are
   int lock = -1;     // the file, held locked while the video is written
@@ -72,12 +52,6 @@ void tell(video_file& v, const std::string& why) {
   if (v.failed) return;
   std::fprintf(stderr, "gridfall: %s\n", cannot_write(v.name, why).c_str());
   v.failed = true;
-}
-
-// The moment of frame `n` of the video.
-std::chrono::nanoseconds frame_moment(const video_file& v, long n) {
-  return std::chrono::nanoseconds(static_cast<std::int64_t>(n) * 1'000'000'000 /
-                                  video_rate(v.form));
 }
 
 // A frame's length in the encoder's time base: a GIF's is in hundredths.
@@ -105,79 +79,17 @@ bool drain(video_file& v) {
   }
 }
 
-// Copies byte `shift` / 8 of the scaler's pixels in the rectangles that
-// changed into a plane.
-void copy_changed(const std::vector<window_rect>& changed, const std::vector<std::uint32_t>& from,
-                  int width, int shift, std::uint8_t* plane, int pitch) {
-  for (const auto& r : changed) {
-    for (int y = r.y; y < r.y + r.h; ++y) {
-      const std::uint32_t* in = from.data() + static_cast<std::size_t>(y) * width;
-      std::uint8_t* out = plane + static_cast<std::ptrdiff_t>(y) * pitch;
-      for (int x = r.x; x < r.x + r.w; ++x) out[x] = static_cast<std::uint8_t>(in[x] >> shift);
-    }
+frame_planes planes_of(const AVFrame* frame) {
+  frame_planes planes;
+  for (int p = 0; p < 3; ++p) {
+    planes.data[p] = frame->data[p];
+    planes.pitch[p] = frame->linesize[p];
   }
-}
-
-// Brings the frame's planes up to `shown`: what changed is scaled again and
-// copied in.
-bool show(video_file& v) {
-  if (av_frame_make_writable(v.frame) < 0) {
-    tell(v, "out of memory");
-    return false;
-  }
-  bool whole = v.frames == 0;
-  AVFrame* f = v.frame;
-  copy_changed(scale_update(v.luma, v.shown, whole), v.luma_pixels, v.luma.width, 0, f->data[0],
-               f->linesize[0]);
-  if (v.form == video_form::gif) return true;
-  auto& changed = scale_update(v.chroma, v.shown, whole);
-  copy_changed(changed, v.chroma_pixels, v.chroma.width, 8, f->data[1], f->linesize[1]);
-  copy_changed(changed, v.chroma_pixels, v.chroma.width, 0, f->data[2], f->linesize[2]);
-  return true;
-}
-
-// The four colours in the encoder's Y, U and V, as libswscale converts them
-// (each a frame of its own colour), as the luma and chroma scalers' colours:
-// the scaler's mixes of them are what converting its mixes of the colours
-// would give, and a chroma pixel at half the size is the mean of the four
-// below it.
-bool yuv_colours(video_file& v) {
-  constexpr int side = 16;
-  SwsContext* convert = sws_getContext(side, side, AV_PIX_FMT_0RGB32, side, side,
-                                       AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
-  if (!convert) return false;
-  // BT.709's colours in the limited range, as the video says it has them: a
-  // player left to guess takes BT.709 for a picture this size.
-  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-  sws_setColorspaceDetails(convert, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-  for (int c = 0; c < 4; ++c) {
-    std::uint32_t rgb[side * side];
-    std::fill(std::begin(rgb), std::end(rgb), cga_rgb(c));
-    std::uint8_t y[side * side], u[side * side / 4], w[side * side / 4];
-    const std::uint8_t* from[1] = {reinterpret_cast<const std::uint8_t*>(rgb)};
-    int from_pitch[1] = {side * 4};
-    std::uint8_t* to[3] = {y, u, w};
-    int to_pitch[3] = {side, side / 2, side / 2};
-    sws_scale(convert, from, from_pitch, 0, side, to, to_pitch);
-    v.luma.colours[c] = y[0];
-    v.chroma.colours[c] = std::uint32_t{u[0]} << 8 | w[0];
-  }
-  sws_freeContext(convert);
-  return true;
-}
-
-// What a refresh shows of one byte: the picture as it stands, and over its
-// background every pixel lit since the last refresh (where the lit picture
-// differs from the one at that refresh).
-std::uint8_t compose(std::uint8_t now, std::uint8_t since, std::uint8_t base) {
-  std::uint8_t shown_now = lit_mask(now);
-  std::uint8_t drawn = lit_mask(since ^ base) & static_cast<std::uint8_t>(~shown_now);
-  return static_cast<std::uint8_t>((now & shown_now) | (since & drawn));
+  return planes;
 }
 
 // Writes the frame's planes as they are, row by row.
 bool write_raw(video_file& v) {
-  ++v.frames;
   for (int p = 0; p < 3; ++p) {
     int rows = p == 0 ? v.frame->height : v.frame->height / 2;
     int bytes = p == 0 ? v.frame->width : v.frame->width / 2;
@@ -198,19 +110,17 @@ bool write_raw(video_file& v) {
   return true;
 }
 
-// Writes frame `frames`: the refresh at its moment.
+// Writes the next frame: the refresh at its moment.
 bool write_frame(video_file& v) {
-  std::uint8_t next[video_size];
-  for (int i = 0; i < video_size; ++i) next[i] = compose(v.held[i], v.lit[i], v.base[i]);
-  std::memcpy(v.base, v.held, video_size);
-  std::memcpy(v.lit, v.held, video_size);
-  if (v.frames == 0 || std::memcmp(next, v.shown, video_size) != 0) {
-    std::memcpy(v.shown, next, video_size);
-    if (!show(v)) return false;
+  if (next_frame(v.film)) {
+    if (av_frame_make_writable(v.frame) < 0) {
+      tell(v, "out of memory");
+      return false;
+    }
+    paint_frame(v.film, planes_of(v.frame));
   }
-  v.held_written = true;
   if (v.raw >= 0) return write_raw(v);
-  v.frame->pts = v.frames++ * frame_ticks(v);
+  v.frame->pts = (v.film.count - 1) * frame_ticks(v);
   int sent = avcodec_send_frame(v.codec, v.frame);
   if (sent < 0) {
     tell(v, av_reason(sent));
@@ -221,7 +131,7 @@ bool write_frame(video_file& v) {
 
 // Writes every frame before `moment` that is not written yet.
 bool frames_until(video_file& v, std::chrono::nanoseconds moment) {
-  while (!v.failed && frame_moment(v, v.frames) < moment) {
+  while (!v.failed && frame_before(v.film, moment)) {
     if (!write_frame(v)) return false;
   }
   return !v.failed;
@@ -310,36 +220,18 @@ bool prepare_frame(video_file& v, int width, int height, std::string& why) {
     why = "out of memory";
     return false;
   }
-  // The GIF's pixels are the nearest CGA pixel's, so that its four colours
-  // are the only ones; its palette is the four, the rest left clear for the
+  // A GIF's palette is the four colours, the rest left clear for the
   // encoder to mark the pixels that a frame keeps from the one before.
-  auto place = [](scaled_picture& s, std::vector<std::uint32_t>& pixels, int w, int h,
-                  scaling mode) {
-    pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-    scale_place(s, w, h, mode, pixels.data(), static_cast<std::size_t>(w));
-  };
-  if (v.form == video_form::gif) {
-    place(v.luma, v.luma_pixels, width, height, scaling::nearest);
-    for (int c = 0; c < 4; ++c) v.luma.colours[c] = static_cast<std::uint32_t>(c);
+  bool gif = v.form == video_form::gif;
+  place_frames(v.film, width, height, video_rate(v.form), gif);
+  if (gif) {
     auto* palette = reinterpret_cast<std::uint32_t*>(v.frame->data[1]);
     for (int c = 0; c < 256; ++c) palette[c] = c < 4 ? 0xFF000000u | cga_rgb(c) : 0;
   } else {
-    place(v.luma, v.luma_pixels, width, height, scaling::sharp);
-    place(v.chroma, v.chroma_pixels, width / 2, height / 2, scaling::sharp);
-    if (!yuv_colours(v)) {
-      why = "the colours cannot be converted";
-      return false;
-    }
+    bt709_colours(v.film);
   }
   // The bars around the picture's place, black.
-  std::uint32_t black_luma = v.luma.colours[0], black_chroma = v.chroma.colours[0];
-  for (int p = 0; p < (v.form == video_form::gif ? 1 : 3); ++p) {
-    int rows = p == 0 ? height : height / 2;
-    int value = p == 0 ? static_cast<int>(black_luma & 0xFF)
-                       : static_cast<int>(black_chroma >> (p == 1 ? 8 : 0) & 0xFF);
-    std::memset(v.frame->data[p], value,
-                static_cast<std::size_t>(v.frame->linesize[p]) * static_cast<std::size_t>(rows));
-  }
+  clear_planes(v.film, planes_of(v.frame), height);
   return true;
 }
 
@@ -414,14 +306,8 @@ video_writer open_video(const std::string& file, int width, int height, std::str
 
 bool video_picture(video_file& v, const std::uint8_t* picture, std::chrono::nanoseconds moment) {
   if (v.failed) return false;
-  moment = std::max(moment, v.held_from);
   if (!frames_until(v, moment)) return false;
-  if (std::memcmp(v.held, picture, video_size) != 0) {
-    for (int i = 0; i < video_size; ++i) v.lit[i] = lit_after(v.lit[i], picture[i]);
-    std::memcpy(v.held, picture, video_size);
-    v.held_written = false;
-  }
-  v.held_from = moment;
+  hold_picture(v.film, picture, moment);
   return true;
 }
 
@@ -430,7 +316,7 @@ bool close_video(video_writer video, std::chrono::nanoseconds end) {
   bool ok = frames_until(v, end);
   // The last picture is seen, for a frame at least, even one given at the
   // very end.
-  if (ok && !v.held_written) ok = write_frame(v);
+  if (ok && !v.film.held_written) ok = write_frame(v);
   if (v.raw >= 0) return ok;
   if (ok) {
     int sent = avcodec_send_frame(v.codec, nullptr);
@@ -466,7 +352,7 @@ video_writer open_raw_video(int fd, int width, int height, std::string& why) {
 }
 
 long video_frames(const video_file& video) {
-  return video.frames;
+  return video.film.count;
 }
 
 } // namespace platform

@@ -203,6 +203,32 @@ mergeInto(LibraryManager.library, {
     if (page.finished) page.finished(frames);
   },
 
+  // The page's video of a run (film.cpp): `Module.gridfall.film` (film.js)
+  // takes the frames, each the I420 planes at `planes`. A film that is
+  // behind, or that has not given the browser its thread for a while, has
+  // the game sleep until it is ready; one given up never wakes it again.
+  web_film_open: function(width, height, rate) {
+    const film = Module["gridfall"] && Module["gridfall"].film;
+    if (!film) return 0;
+    film.module = Module;
+    return film.open(width, height, rate) ? 1 : 0;
+  },
+  web_film_frame: function(planes, frame, changed) {
+    const film = Module["gridfall"].film;
+    if (Asyncify.state === Asyncify.State.Normal &&
+        !film.frame(HEAPU8.subarray(planes, planes + film.size), frame, !!changed)) {
+      return;
+    }
+    return Asyncify.handleSleep(wakeUp => film.ready(wakeUp));
+  },
+  web_film_close: function(frames) {
+    Module["gridfall"].film.close(frames);
+  },
+  web_film_drop: function() {
+    const film = Module["gridfall"] && Module["gridfall"].film;
+    if (film) film.drop();
+  },
+
   // The stage's size in the display's pixels, and the picture's place in it
   // (platform/hosts/shared/fit.h): the largest 4 : 3 that fits. The canvas
   // holds the picture scaled up by the whole numbers nearest that size, every

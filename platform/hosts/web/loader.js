@@ -6,8 +6,9 @@
 // WebAssembly's bytes as they come), turns a program that cannot be had into
 // what to do about it, and, once a game's picture is painted, registers the
 // service worker that keeps the site for offline play and says when a new
-// version of the site is ready. touch.js (the touch keys and controllers) and
-// page.js (the page, which starts the game) come after the game's script.
+// version of the site is ready. touch.js (the touch keys and controllers),
+// film.js (the video of a game) and page.js (the page, which starts the
+// game) come after the game's script.
 const $ = id => document.getElementById(id);
 
 // --- what the page waits for
@@ -15,7 +16,7 @@ const $ = id => document.getElementById(id);
 // The scripts that the page needs besides the WebAssembly, in the order in
 // which they run (index.html), as the player is told of them.
 const scripts = [["gridfall.js", "the game's script"], ["touch.js", "the touch keys"],
-                 ["page.js", "the page"]];
+                 ["film.js", "the video maker"], ["page.js", "the page"]];
 let loading = true; // until the first game opens, or the page says what failed
 
 const kilobytes = bytes => Math.round(bytes / 1024);

@@ -27,6 +27,9 @@ let scriptName = "";   // its address or its file's name
 let lastKeys = null;   // the recording of the last game that ended
 let question = false;  // the note asks something while the game waits
 let started = false;   // a game has been started on this page
+let lastFrames = 0;    // the frames of the last game that ended
+let gameCpu = defaultCpu; // the PC's speed of the last game started
+let filming = null;    // the video being made (saveVideo)
 const source = document.createElement("canvas"); // the 320 x 200 picture
 
 // --- what the page says
@@ -52,6 +55,7 @@ addEventListener("pointerdown", e => {
 function note(text, buttons = []) {
   loaded();
   pressedOnNote.clear();
+  $("note").classList.remove("filming");
   $("note-text").textContent = text;
   $("note-link").hidden = true;
   $("note-buttons").replaceChildren(...buttons.map(([label, act]) => {
@@ -489,6 +493,7 @@ async function openLink(data) {
 
 function over(frames) {
   playing = false;
+  lastFrames = frames;
   $("pause").hidden = true;
   clearTimeout(padTimer);
   $("stop").hidden = true;
@@ -500,11 +505,10 @@ function over(frames) {
   });
   if (stopped) { const done = stopped; stopped = null; done(frames); return; }
   let text = "Game over.";
-  const buttons = [["Play again", () => start()], ["Share", share], ["Save keys", saveKeys]];
+  const buttons = gameButtons();
   if (watching) {
     text = scriptName === linkName ? `The game of the link has ended (${frames} frames).` :
                                      `The key script has ended (${frames} frames).`;
-    buttons.splice(1, 0, ["Watch again", () => start(script, scriptName)]);
     forgetReplay();
   }
   if (tracing) buttons.push(["Save trace", saveTrace]);
@@ -571,9 +575,18 @@ function newVersionStart(keys) {
   return true;
 }
 
+// An instance's WebAssembly, from the program compiled once.
+function joinProgram(imports, receive) {
+  program.then(wasm => WebAssembly.instantiate(wasm, imports)
+                         .then(instance => receive(instance, wasm)))
+         .catch(error => cannotLoad(error));
+  return {};
+}
+
 // Starts a game; `keys` (a key script's text) to watch one, by the name
 // `name` (its address, or its file's name).
 async function start(keys = null, name = "") {
+  giveUpFilm();
   await stop();
   if (newVersionStart(keys)) return;
   started = true;
@@ -594,7 +607,8 @@ async function start(keys = null, name = "") {
     }
     return;
   }
-  const args = ["--host", "web", "--cpu", cpuArgument(), "--record", "/gridfall.keys"];
+  gameCpu = cpuArgument();
+  const args = ["--host", "web", "--cpu", gameCpu, "--record", "/gridfall.keys"];
   if (tracing) args.push("--trace", "/gridfall.trace");
   if (watching) args.push("--replay", "/watch.keys");
   shared = {
@@ -635,12 +649,7 @@ async function start(keys = null, name = "") {
     game = await createGridfall({
       arguments: args,
       gridfall: shared,
-      instantiateWasm(imports, receive) {
-        program.then(wasm => WebAssembly.instantiate(wasm, imports)
-                               .then(instance => receive(instance, wasm)))
-               .catch(error => cannotLoad(error));
-        return {};
-      },
+      instantiateWasm: joinProgram,
       preRun: [m => {
         if (keys !== null) m.FS.writeFile("/watch.keys", keys);
         m.FS.writeFile("/gridfall-keys.conf", keptKeys());
@@ -653,6 +662,86 @@ async function start(keys = null, name = "") {
     return;
   }
   if (!playing && !shared.status) refused();
+}
+
+// --- the video of a game
+
+// Whether the browser can make a video (film.js): unknown until it has said.
+let filmable = null;
+findEncoder().then(found => (filmable = !!found), () => (filmable = false));
+
+// Saves the last game as a video: its keys replayed at once by an instance
+// of the game of its own, headless, into the browser's encoder (film.js),
+// with a bar of the game's frames filmed so far and Stop; the file is saved
+// as the keys are.
+async function saveVideo() {
+  const keys = recordedKeys();
+  if (!hasKeys(keys)) {
+    say("No game to film yet: no game has had a key.");
+    return;
+  }
+  giveUpFilm();
+  const encoder = await findEncoder();
+  if (!encoder) {
+    filmable = false;
+    filmEnds("This browser cannot make a video: it has no video encoder for the page.");
+    return;
+  }
+  const frames = Math.max(1, lastFrames);
+  const text = "Making the video of the game...";
+  say(text);
+  const film = makeFilm(encoder, done => {
+    if (filming === film) $("progress").value = Math.min(done, frames);
+  });
+  filming = film;
+  focusWhenKeysUp(note(text, [["Stop", () => {
+    giveUpFilm();
+    filmEnds("No video is made: it was stopped.");
+  }]]));
+  $("note").classList.add("filming");
+  $("progress").max = frames;
+  $("progress").value = 0;
+  $("progress").setAttribute("aria-label", "The video's progress");
+  const said = [];
+  program = program || loadProgram();
+  try {
+    await createGridfall({
+      arguments: ["--host", "headless", "--cpu", gameCpu, "--replay", "/film.keys",
+                  "--video", "/film.webm"],
+      gridfall: { film },
+      instantiateWasm: joinProgram,
+      preRun: [m => m.FS.writeFile("/film.keys", keys)],
+      print: line => console.log(line),
+      printErr: line => { console.warn(line); said.push(line); },
+    });
+    if (!film.opened) throw new Error(said.find(l => l.startsWith("gridfall: ")) || said[0]);
+    const video = await film.made;
+    if (filming !== film) return;
+    filming = null;
+    download(video, `gridfall-${stamp()}.webm`);
+    const seconds = Math.round(film.frames / film.rate);
+    const size = (video.size / 1e6).toFixed(1);
+    filmEnds(`The video is saved (${seconds} s, ${size} MB).`);
+  } catch (error) {
+    if (filming !== film) return;
+    giveUpFilm();
+    filmEnds(`No video is made: ${String(error.message || error).replace(/^gridfall: /, "")}`);
+  }
+}
+
+// The note after a video, made or not, with what the note after the game
+// offers.
+function filmEnds(text) {
+  say(text);
+  focusWhenKeysUp(note(text, gameButtons()));
+}
+
+// Stops the video being made, if any: its instance is dropped where it
+// stands.
+function giveUpFilm() {
+  if (!filming) return;
+  filming.cancel();
+  filming = null;
 }
 
 // --- the page's controls
@@ -710,8 +799,18 @@ async function stopWatching() {
   const what = scriptName === linkName ? "the game of the link" : "the key script";
   const text = `Stopped watching ${what} after ${frames} frames.`;
   say(text);
-  focusWhenKeysUp(note(text, [["Play", () => start()], ["Watch again", () => start(script, scriptName)],
-                              ["Share", share], ["Save keys", saveKeys]]));
+  const buttons = gameButtons();
+  buttons[0][0] = "Play";
+  focusWhenKeysUp(note(text, buttons));
+}
+
+// What the notes after a game offer: another game, the one watched again,
+// and the game kept as a link, as keys or as a video.
+function gameButtons() {
+  const buttons = [["Play again", () => start()], ["Share", share], ["Save keys", saveKeys]];
+  if (script !== null) buttons.splice(1, 0, ["Watch again", () => start(script, scriptName)]);
+  if (filmable !== false) buttons.push(["Save video", saveVideo]);
+  return buttons;
 }
 
 function fullScreen() {

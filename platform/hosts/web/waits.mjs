@@ -16,8 +16,9 @@
 //
 // PROGRAM.wasm is the game linked as the web build links it, without
 // Asyncify and with the functions' names. FUNCTIONS gets the functions for
-// the add-list, IMPORTS the imports that can wait (the sleep, and the end of
-// a run stopped inside the game, which never comes back), each one a line.
+// the add-list, IMPORTS the imports that can wait (the sleep, the end of a
+// run stopped inside the game, which never comes back, and a filmed frame,
+// which waits for the page's encoder), each one a line.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 
@@ -84,10 +85,11 @@ for (const needed of ["main", "gridfall()", "dos::bioskey(int)"]) {
 // platform's are called through pointers by the run (the options, the hooks),
 // which never waits in them, and by the PC, which calls the host's members
 // (the paced host's sync, pause and wait_key, which call the web host's wait
+// through its table, and a filmed run's host, which calls the host it films
 // through its table): those can wait. A run stopped inside the game ends
 // there (stop_run): what ends it never waits but for the sleep that never
 // ends, which comes last (below).
-const host_member = /^platform::(\(anonymous namespace\)::)?(paced_host|web_host)::/;
+const host_member = /^platform::(\(anonymous namespace\)::)?(paced_host|web_host|filmed_host)::(?!~)/;
 const ends = new Set(["platform::stop_run(int)"]);
 const reached = new Set([...reach(["gridfall()"], callees, ends),
                          ...[...targets].filter(f => !f.startsWith("platform::") ||
@@ -109,6 +111,15 @@ if (!stopping.length) {
   console.error(`waits.mjs: ${program} has no end_stopped_run(int) called through a pointer`);
   process.exit(1);
 }
-const found = reach(["main", ...calling, ...seeds, "platform::stop_run(int)", ...stopping], callers);
+// The run's end tells the host that the run is over (finished, through its
+// table), and a filmed run's host films its last frames then, which waits
+// for the page's encoder as every frame does (web_film_frame).
+const ending = [...callees.keys()].filter(f => /^platform::\(anonymous namespace\)::end_play\(int\)$/.test(f));
+if (ending.length !== 1) {
+  console.error(`waits.mjs: ${program} has no end_play(int) in the run`);
+  process.exit(1);
+}
+const found = reach(["main", ...calling, ...seeds, "platform::stop_run(int)", ...stopping,
+                     ...ending], callers);
 fs.writeFileSync(functions, [...found].sort().join("\n") + "\n");
-fs.writeFileSync(imports, "web_sleep\nweb_park\n");
+fs.writeFileSync(imports, "web_sleep\nweb_park\nweb_film_frame\n");

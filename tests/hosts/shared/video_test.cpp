@@ -3,11 +3,16 @@
 // its moment; what it refuses before a run, and a file that runs out of room.
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "platform/hosts/shared/frames.h"
 #include "platform/hosts/shared/video.h"
 #include "tests/support/harness.h"
 #include "tests/support/videos.h"
@@ -114,6 +119,32 @@ TEST(Video, MomentsAreFramesAndAStillIsItsLength) {
   for (std::size_t n : {2u, 50u, 99u})
     EXPECT_EQ(frames[n], videos::scaled(shown.p[0], 64, 48, scaling::nearest)) << n;
   EXPECT_EQ(frames[100], videos::scaled(shown.p[1], 64, 48, scaling::nearest));
+}
+
+// The four colours in Y, Cb and Cr, as every writer has them (the page's
+// too), are what libswscale makes of them in BT.709's limited range.
+TEST(Video, TheColoursAreLibswscalesBt709) {
+  film_frames f;
+  bt709_colours(f);
+  constexpr int side = 16;
+  SwsContext* convert = sws_getContext(side, side, AV_PIX_FMT_0RGB32, side, side,
+                                       AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
+  ASSERT_NE(convert, nullptr);
+  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+  sws_setColorspaceDetails(convert, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+  for (int c = 0; c < 4; ++c) {
+    std::uint32_t rgb[side * side];
+    std::fill(std::begin(rgb), std::end(rgb), cga_rgb(c));
+    std::uint8_t y[side * side], u[side * side / 4], v[side * side / 4];
+    const std::uint8_t* from[1] = {reinterpret_cast<const std::uint8_t*>(rgb)};
+    int from_pitch[1] = {side * 4};
+    std::uint8_t* to[3] = {y, u, v};
+    int to_pitch[3] = {side, side / 2, side / 2};
+    sws_scale(convert, from, from_pitch, 0, side, to, to_pitch);
+    EXPECT_EQ(f.luma.colours[c], y[0]) << c;
+    EXPECT_EQ(f.chroma.colours[c], std::uint32_t{u[0]} << 8 | v[0]) << c;
+  }
+  sws_freeContext(convert);
 }
 
 TEST(Video, RefusesWhatItCannotWrite) {

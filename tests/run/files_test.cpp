@@ -203,6 +203,12 @@ TEST(Outputs, AFaultIsToldWithItsReasonAndTouchesNoOtherFile) {
       }
       r = gridfall_in({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, "true",
                       words);
+      // The shell's status for a program that it may not run: the build is
+      // in a folder that only its owner may enter (a checkout in mktemp -d).
+      if (r.status == 126) {
+        std::cout << c.what << ": not tried, the other user cannot reach the program\n";
+        continue;
+      }
     } else if (c.read_only_sub) {
       if (!own_mounts()) {
         std::cout << c.what << ": not tried, this system makes no mounts for a test\n";

@@ -679,7 +679,7 @@ test("Save video films the game watched as the native program films its keys", a
   assert.deepEqual([ours.codec, ours.width, ours.height, ours.colours], ["vp9", 1440, 1080, "bt709"]);
   assert.ok(Math.abs(ours.seconds - theirs.seconds) < 0.005, `${ours.seconds} s, not ${theirs.seconds}`);
   const seconds = Math.round(ours.frames / 60), megabytes = (fs.statSync(made.file).size / 1e6).toFixed(1);
-  assert.equal(await noteText(page), `The video is saved (${seconds} s, ${megabytes} MB).`);
+  assert.equal(await noteText(page), `The video is saved (${seconds}\u00a0s, ${megabytes}\u00a0MB).`);
   for (const n of [0, 1, ...[1, 2, 3, 4, 5].map(k => Math.floor(ours.frames * k / 6)), ours.frames - 1]) {
     const a = videoFrame(made.file, n), b = videoFrame(native, n);
     assert.equal(a.length, b.length);

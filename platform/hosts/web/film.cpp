@@ -5,7 +5,6 @@
 // and keeps the file. The page offers it after a game: a headless replay of
 // the game's keys, as fast as the encoder takes the frames.
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 

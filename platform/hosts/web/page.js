@@ -28,7 +28,7 @@ let lastKeys = null;   // the recording of the last game that ended
 let question = false;  // the note asks something while the game waits
 let started = false;   // a game has been started on this page
 let lastFrames = 0;    // the frames of the last game that ended
-let gameCpu = defaultCpu; // the PC's speed of the last game started
+let gameCpu = defaultCpu; // the PC's speed of the last game that opened
 let filming = null;    // the video being made (saveVideo)
 const source = document.createElement("canvas"); // the 320 x 200 picture
 
@@ -607,14 +607,15 @@ async function start(keys = null, name = "") {
     }
     return;
   }
-  gameCpu = cpuArgument();
-  const args = ["--host", "web", "--cpu", gameCpu, "--record", "/gridfall.keys"];
+  const cpu = cpuArgument();
+  const args = ["--host", "web", "--cpu", cpu, "--record", "/gridfall.keys"];
   if (tracing) args.push("--trace", "/gridfall.trace");
   if (watching) args.push("--replay", "/watch.keys");
   shared = {
     canvas, stage, source, look: $("look").value,
     opened() {
       game = this.module;
+      gameCpu = cpu;
       playing = true;
       loaded();
       padsOpened();
@@ -625,6 +626,7 @@ async function start(keys = null, name = "") {
       canvas.focus({ preventScroll: true });
       tell();
       afterPaint(registerWorker);
+      afterPaint(findFilmable);
     },
     keyWaitChanged(waiting) {
       showDigits();
@@ -666,9 +668,12 @@ async function start(keys = null, name = "") {
 
 // --- the video of a game
 
-// Whether the browser can make a video (film.js): unknown until it has said.
+// Whether the browser can make a video (film.js): unknown until it has said,
+// which it is asked once the first game's picture is painted.
 let filmable = null;
-findEncoder().then(found => (filmable = !!found), () => (filmable = false));
+function findFilmable() {
+  findEncoder().then(found => (filmable = !!found), () => (filmable = false));
+}
 
 // Saves the last game as a video: its keys replayed at once by an instance
 // of the game of its own, headless, into the browser's encoder (film.js),
@@ -721,7 +726,7 @@ async function saveVideo() {
     download(video, `gridfall-${stamp()}.webm`);
     const seconds = Math.round(film.frames / film.rate);
     const size = (video.size / 1e6).toFixed(1);
-    filmEnds(`The video is saved (${seconds} s, ${size} MB).`);
+    filmEnds(`The video is saved (${seconds}\u00a0s, ${size}\u00a0MB).`);
   } catch (error) {
     if (filming !== film) return;
     giveUpFilm();

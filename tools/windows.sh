@@ -137,3 +137,19 @@ windows_gtest() { # the repository's folder
   fi
   touch "$deps/.gtest"
 }
+
+# Ends the Wine server of the prefix that WINEPREFIX names, and removes the
+# folder that Wine made for its socket in /tmp (wine-XXXXXX, holding
+# server-DEVICE-INODE of the prefix), which the server leaves behind.
+wine_server_end() {
+  timeout 10 wineserver -k 2>/dev/null
+  timeout 10 wineserver -w 2>/dev/null
+  local ids dir
+  ids=$(stat -c '%d %i' "$WINEPREFIX" 2>/dev/null) || return 0
+  for dir in /tmp/wine-*/"$(printf 'server-%x-%x' $ids)"; do
+    [ -d "$dir" ] || continue
+    rm -rf "$dir"
+    rmdir "${dir%/*}" 2>/dev/null
+  done
+  return 0
+}

@@ -13,6 +13,7 @@
 #
 #   wine_test.sh LINUX_GRIDFALL WINDOWS_GRIDFALL_EXE GOLDEN_SCRIPTS_TOOL WORK_FOLDER
 set -uo pipefail
+. "$(dirname "$0")/../../tools/windows.sh"
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 linux=$(absolute "$1") windows=$(absolute "$2") golden_tool=$(absolute "$3") work=$4
 mkdir -p "$work"
@@ -52,7 +53,7 @@ xvfb=""
 stop_all() {
   [ -n "${game:-}" ] && kill "$game" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  timeout 10 wineserver -k 2>/dev/null
+  wine_server_end
 }
 trap stop_all EXIT
 rm -f "$work/display"

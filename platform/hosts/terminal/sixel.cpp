@@ -33,8 +33,8 @@ std::string colour_registers() {
   for (int c = 0; c < 4; ++c) {
     const rgb& p = cga_palette[static_cast<std::size_t>(c)];
     auto percent = [](int v) { return std::to_string((v * 100 + 127) / 255); };
-    text +=
-        "#" + std::to_string(c) + ";2;" + percent(p.r) + ";" + percent(p.g) + ";" + percent(p.b);
+    text += '#';
+    text += std::to_string(c) + ";2;" + percent(p.r) + ";" + percent(p.g) + ";" + percent(p.b);
   }
   return text;
 }
@@ -42,7 +42,8 @@ std::string colour_registers() {
 // `count` sixels of the same six pixels.
 void run(std::string& out, char sixel, int count) {
   if (count > 3) {
-    out += "!" + std::to_string(count);
+    out += '!';
+    out += std::to_string(count);
     out += sixel;
   } else {
     out.append(static_cast<std::size_t>(count), sixel);
@@ -135,7 +136,8 @@ private:
       if (!used[static_cast<std::size_t>(c)]) continue;
       if (!first) out += '$';
       first = false;
-      out += "#" + std::to_string(c);
+      out += '#';
+      out += std::to_string(c);
       char last = '?';
       int count = 0, blank = 0;
       for (int x = 0; x < width; ++x) {
